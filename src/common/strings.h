@@ -1,0 +1,10 @@
+#pragma once
+// Byte-string helpers with the system's rules: names compare without regard
+// to ASCII letter case.
+#include <string>
+#include <string_view>
+
+std::string ToLowerAscii(std::string_view text);
+bool EqualsNoCase(std::string_view a, std::string_view b);
+// Replaces every "%1" in a resource text by the insert.
+std::string ReplaceInsert(std::string_view text, std::string_view insert);

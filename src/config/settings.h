@@ -1,0 +1,79 @@
+#pragma once
+// The process-wide settings object: typed access to the agent's registry
+// key, the version texts, and the entry points of the diagnostic log.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class CRotatingLog;
+
+extern const char kSettingsBaseKey[];  // with the closing backslash
+extern const char kSettingsKey[];      // without it
+constexpr const char kSectionLogs[] = "Logs";
+constexpr const char kSectionSmtp[] = "SMTP";
+constexpr const char kSectionNone[] = "";
+
+class CSettings {
+ public:
+  CSettings();
+  virtual ~CSettings();
+  CSettings(const CSettings&) = delete;
+  CSettings& operator=(const CSettings&) = delete;
+
+  // Typed registry accessors; section is the subkey name under the settings
+  // key ("" for the key itself).
+  bool WriteRegDWORD(const std::string& section, const std::string& name, uint32_t value);
+  uint32_t ReadRegDWORD(const std::string& section, const std::string& name, uint32_t defaultValue);
+  bool WriteRegString(const std::string& section, const std::string& name, const std::string& text);
+  size_t ReadRegString(const std::string& section, const std::string& name, std::string& text);
+  // The whole stored value, also when it is REG_BINARY; false when missing.
+  bool ReadRegBytes(const std::string& section, const std::string& name, std::string& bytes);
+  bool WriteRegBinary(const std::string& section, const std::string& name, const std::string& bytes);
+
+  bool ReadLogEnabled();
+  bool WriteLogEnabled(bool enabled);
+  unsigned ReadLogSize();
+  bool WriteLogSize(unsigned kilobytes);
+
+  std::string GetSmtpServer();
+  void SetSmtpServer(const std::string& server);
+  std::string GetSmtpLoginID();
+  void SetSmtpLoginID(const std::string& loginId);
+  std::string GetSmtpPassword();
+  void SetSmtpPassword(const std::string& password);
+
+  std::string GetVersionText();
+  std::string GetDisplayVersion();
+  std::string GetTitleText();
+  // Where the version texts are read from: the host executable's path with
+  // the library extension in place of its own.
+  static std::string VersionFilePath();
+
+  // Diagnostic log entry points.
+  void InitDiagnosticLog();
+  bool LogString(unsigned resourceId);
+  bool LogStringArg(unsigned resourceId, const std::string& insert);
+  bool LogPrintf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  bool GetDiagnosticLogFile(std::string& path);
+  bool ViewDiagnosticLog();
+  void ClearDiagnosticLog();
+  bool IsDiagnosticLogEnabled() const { return logEnabled_; }
+  bool SetDiagnosticLogEnabled(bool enabled);
+  unsigned GetDiagnosticLogSize();
+  void SetDiagnosticLogSize(unsigned kilobytes);
+
+  CRotatingLog& Log() { return *log_; }
+
+ private:
+  std::mutex versionLock_;
+  std::string versionText_;
+  std::string titleText_;
+  std::string displayVersion_;
+  std::unique_ptr<CRotatingLog> log_;
+  bool logEnabled_ = true;
+};
+
+// The one settings object of the process, made on first use and destroyed
+// when the library is unloaded.
+CSettings& TheSettings();

@@ -1,0 +1,68 @@
+#pragma once
+// Files as the agent uses them: exclusive opens ("no sharing"), appends,
+// whole-file replacement by rename, and the small set of directory calls.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+class File {
+ public:
+  enum class Access { kRead, kWrite, kReadWrite };
+  enum class Disposition {
+    kOpenExisting,  // fail when the file does not exist
+    kCreateAlways,  // create, or truncate an existing file
+    kOpenAlways,    // open, or create when missing
+  };
+  enum class Share { kExclusive, kShared };
+
+  File() = default;
+  ~File();
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+
+  // Exclusive opens fail with kErrSharingViolation while another exclusive
+  // handle, in this or another process, holds the file.
+  bool Open(const std::string& path, Access access, Disposition disposition,
+            Share share = Share::kExclusive);
+  bool IsOpen() const { return handle_ >= 0; }
+  void Close();
+
+  bool Write(const void* data, size_t size);
+  bool Write(const std::string& text) { return Write(text.data(), text.size()); }
+  // Reads up to size bytes; *read is what arrived (0 at end of file).
+  bool Read(void* data, size_t size, size_t* read);
+  bool SeekToEnd();
+  bool SeekTo(int64_t offset);
+  int64_t Size() const;
+  bool Truncate(int64_t length = 0);
+  bool Flush();
+  const std::string& Path() const { return path_; }
+
+ private:
+  int handle_ = -1;
+  std::string path_;
+};
+
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+// Creates one directory level; true when it exists afterwards.
+bool CreateDirectory(const std::string& path);
+// Creates every missing level of the path.
+bool CreateDirectories(const std::string& path);
+bool DeleteFile(const std::string& path);
+// Renames from over to in one atomic step, replacing an existing target.
+bool ReplaceFile(const std::string& from, const std::string& to);
+// Marks a file hidden where the platform has such an attribute.
+bool SetHiddenAttribute(const std::string& path);
+// Reads a whole file; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string* content);
+// Writes a file beside the target and renames it over, so readers see the
+// old or the new content, never a torn one.
+bool WriteFileAtomically(const std::string& path, const std::string& content);
+int64_t FileSize(const std::string& path);
+
+}  // namespace platform
