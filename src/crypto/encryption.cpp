@@ -1,0 +1,246 @@
+#include "crypto/encryption.h"
+
+#include <filesystem>
+#include <new>
+
+#include "crypto/chunk_cipher.h"
+#include "crypto/cipher_library.h"
+#include "crypto/key_derivation.h"
+#include "platform/errors.h"
+#include "platform/file.h"
+
+using crypto_internal::ChunkCipher;
+
+namespace {
+
+constexpr char kBaseProvider[] = "Microsoft Base Cryptographic Provider v1.0";
+constexpr char kEnhancedProvider[] = "Microsoft Enhanced Cryptographic Provider v1.0";
+constexpr uint32_t kErrHandleEof = 38;
+constexpr char kTemporarySuffix[] = "ecy";
+constexpr size_t kTemporarySuffixLength = 3;
+
+uint32_t LastSystemError(uint32_t fallback) {
+  const long code = platform::LastErrorCode();
+  return code != 0 ? static_cast<uint32_t>(code) : fallback;
+}
+
+// Also true for two spellings of one file (letter case on a case-insensitive
+// file system, links, "./"), so such a call never truncates its own source.
+bool NameSameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+// File::Read may return less than asked; a report file must deliver all of it.
+bool ReadExactly(platform::File& file, unsigned char* data, size_t size, uint32_t* error) {
+  size_t done = 0;
+  while (done < size) {
+    size_t got = 0;
+    if (!file.Read(data + done, size - done, &got)) {
+      *error = LastSystemError(kErrHandleEof);
+      return false;
+    }
+    if (got == 0) {
+      *error = kErrHandleEof;
+      return false;
+    }
+    done += got;
+  }
+  return true;
+}
+
+}  // namespace
+
+CEncryption::CEncryption() : providerName_(kBaseProvider) {}
+
+CEncryption::~CEncryption() { CloseKey(); }
+
+void CEncryption::SetAlgorithm(uint32_t algorithm) {
+  switch (algorithm) {
+    case CALG_RC2:
+      algorithm_ = CALG_RC2;
+      providerName_ = kBaseProvider;
+      blockLength_ = 8;
+      break;
+    case CALG_3DES:
+      algorithm_ = CALG_3DES;
+      providerName_ = kEnhancedProvider;
+      blockLength_ = 8;
+      break;
+    default:
+      algorithm_ = CALG_RC4;
+      providerName_ = kBaseProvider;
+      blockLength_ = 1;
+      break;
+  }
+}
+
+bool CEncryption::Init(const std::string& /*containerSuffix*/, const std::string& passPhrase,
+                       uint32_t algorithm) {
+  SetAlgorithm(algorithm);
+  passPhrase_ = passPhrase;
+  if (!crypto_internal::CipherFor(algorithm_) || !crypto_internal::Md5Digest()) {
+    lastError_ = kNteProviderDllFail;
+    return false;
+  }
+  return true;
+}
+
+std::string CEncryption::TemporaryPathFor(const std::string& path) {
+  if (path.size() < kTemporarySuffixLength) return std::string();
+  return path.substr(0, path.size() - kTemporarySuffixLength) + kTemporarySuffix;
+}
+
+size_t CEncryption::ChunkLength() const {
+  return kChunkBase - kChunkBase % static_cast<size_t>(blockLength_);
+}
+
+// Encryption needs room for the padding block the final chunk may get.
+bool CEncryption::AllocateChunkBuffer(Direction direction) {
+  const size_t size = direction == Direction::kEncrypt && blockLength_ > 1
+                          ? ChunkLength() + static_cast<size_t>(blockLength_)
+                          : ChunkLength();
+  try {
+    std::vector<unsigned char>().swap(chunkBuffer_);
+    chunkBuffer_.resize(size);
+  } catch (const std::bad_alloc&) {
+    return Fail(platform::kErrNotEnoughMemory);
+  }
+  return true;
+}
+
+bool CEncryption::OpenKey(Direction direction) {
+  derivedKey_.reset();
+  std::string key;
+  uint32_t error = 0;
+  if (!crypto_internal::DeriveKey(algorithm_, passPhrase_, &key, &error)) return Fail(error);
+  auto cipher = std::make_unique<ChunkCipher>();
+  error = cipher->Start(algorithm_, key,
+                        direction == Direction::kEncrypt ? ChunkCipher::Direction::kEncrypt
+                                                         : ChunkCipher::Direction::kDecrypt);
+  if (error != 0) return Fail(error);
+  derivedKey_ = std::move(cipher);
+  return true;
+}
+
+void CEncryption::CloseKey() {
+  std::vector<unsigned char>().swap(chunkBuffer_);
+  derivedKey_.reset();
+}
+
+bool CEncryption::Fail(uint32_t error) {
+  lastError_ = error;
+  CloseKey();
+  return false;
+}
+
+bool CEncryption::ProcessChunk(size_t dataLength, bool final, size_t* resultLength) {
+  const uint32_t error = derivedKey_->Process(chunkBuffer_.data(), dataLength,
+                                              chunkBuffer_.size(), final, resultLength);
+  if (error != 0) return Fail(error);
+  return true;
+}
+
+// The final flag goes only with a non-empty rest: input of whole chunks
+// (empty input included) gets no padding, which is what the server expects.
+bool CEncryption::TransformString(Direction direction, const std::string& input,
+                                  std::string& output) {
+  if (!AllocateChunkBuffer(direction)) return false;
+  const size_t chunk = ChunkLength();
+  const size_t full = input.size() / chunk;
+  const size_t rest = input.size() % chunk;
+  if (!OpenKey(direction)) return false;
+  output.clear();
+  size_t produced = 0;
+  for (size_t i = 0; i < full; ++i) {
+    input.copy(reinterpret_cast<char*>(chunkBuffer_.data()), chunk, i * chunk);
+    if (!ProcessChunk(chunk, false, &produced)) return false;
+    output.append(reinterpret_cast<const char*>(chunkBuffer_.data()), produced);
+  }
+  if (rest > 0) {
+    input.copy(reinterpret_cast<char*>(chunkBuffer_.data()), rest, full * chunk);
+    if (!ProcessChunk(rest, true, &produced)) return false;
+    output.append(reinterpret_cast<const char*>(chunkBuffer_.data()), produced);
+  }
+  CloseKey();
+  return true;
+}
+
+bool CEncryption::EncryptString(const std::string& plainText, std::string& cipherText) {
+  return TransformString(Direction::kEncrypt, plainText, cipherText);
+}
+
+bool CEncryption::DecryptString(const std::string& cipherText, std::string& plainText) {
+  return TransformString(Direction::kDecrypt, cipherText, plainText);
+}
+
+bool CEncryption::EncryptFile(const std::string& sourcePath, const std::string& destinationPath) {
+  const std::string& destination = destinationPath.empty() ? sourcePath : destinationPath;
+  if (NameSameFile(sourcePath, destination)) return EncryptInPlace(sourcePath);
+  return EncryptToOtherFile(sourcePath, destination);
+}
+
+bool CEncryption::EncryptToOtherFile(const std::string& sourcePath,
+                                     const std::string& destinationPath) {
+  platform::File source;
+  if (!source.Open(sourcePath, platform::File::Access::kRead,
+                   platform::File::Disposition::kOpenExisting, platform::File::Share::kShared)) {
+    return Fail(LastSystemError(platform::kErrFileNotFound));
+  }
+  const int64_t length = source.Size();
+  if (length < 0) return Fail(LastSystemError(platform::kErrInvalidHandle));
+  platform::File destination;
+  if (!destination.Open(destinationPath, platform::File::Access::kWrite,
+                        platform::File::Disposition::kCreateAlways)) {
+    return Fail(LastSystemError(platform::kErrAccessDenied));
+  }
+  if (!EncryptFileContent(source, destination, length)) return false;
+  // On disk before an in-place rename makes it the only copy.
+  if (!destination.Flush()) return Fail(LastSystemError(platform::kErrDiskFull));
+  return true;
+}
+
+bool CEncryption::EncryptFileContent(platform::File& source, platform::File& destination,
+                                     int64_t length) {
+  if (!AllocateChunkBuffer(Direction::kEncrypt)) return false;
+  const size_t chunk = ChunkLength();
+  const auto total = static_cast<uint64_t>(length);
+  const uint64_t full = total / chunk;
+  const size_t rest = static_cast<size_t>(total % chunk);
+  if (!OpenKey(Direction::kEncrypt)) return false;
+  uint32_t error = 0;
+  size_t produced = 0;
+  for (uint64_t i = 0; i <= full; ++i) {
+    const bool final = i == full;
+    const size_t size = final ? rest : chunk;
+    if (size == 0) break;
+    if (!ReadExactly(source, chunkBuffer_.data(), size, &error)) return Fail(error);
+    if (!ProcessChunk(size, final, &produced)) return false;
+    if (!destination.Write(chunkBuffer_.data(), produced)) {
+      return Fail(LastSystemError(platform::kErrDiskFull));
+    }
+  }
+  CloseKey();
+  return true;
+}
+
+// The source stays whole until the encrypted temporary is complete, and one
+// atomic rename then replaces it, so a crash leaves either the plain report
+// or the encrypted one, never neither.
+bool CEncryption::EncryptInPlace(const std::string& path) {
+  const std::string temporary = TemporaryPathFor(path);
+  if (temporary.empty() || temporary == path) return Fail(platform::kErrInvalidParameter);
+  if (!EncryptToOtherFile(path, temporary)) {
+    const uint32_t error = lastError_;
+    platform::DeleteFile(temporary);
+    lastError_ = error;
+    return false;
+  }
+  if (!platform::ReplaceFile(temporary, path)) {
+    lastError_ = LastSystemError(platform::kErrAccessDenied);
+    platform::DeleteFile(temporary);
+    return false;
+  }
+  return true;
+}
