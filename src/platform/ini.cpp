@@ -1,0 +1,127 @@
+#include "platform/ini.h"
+
+#include <sstream>
+#include <vector>
+
+#include "common/strings.h"
+#include "platform/file.h"
+
+namespace platform {
+
+namespace {
+
+std::string Trim(const std::string& text) {
+  size_t begin = text.find_first_not_of(" \t\r\n");
+  if (begin == std::string::npos) return std::string();
+  size_t end = text.find_last_not_of(" \t\r\n");
+  return text.substr(begin, end - begin + 1);
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::string content;
+  if (!ReadWholeFile(path, &content)) return lines;
+  std::istringstream in(content);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+bool IsSectionLine(const std::string& line, std::string* name) {
+  std::string trimmed = Trim(line);
+  if (trimmed.size() < 2 || trimmed.front() != '[') return false;
+  size_t close = trimmed.find(']');
+  if (close == std::string::npos) return false;
+  *name = Trim(trimmed.substr(1, close - 1));
+  return true;
+}
+
+bool IsKeyLine(const std::string& line, std::string* key, std::string* value) {
+  size_t equals = line.find('=');
+  if (equals == std::string::npos) return false;
+  *key = Trim(line.substr(0, equals));
+  *value = Trim(line.substr(equals + 1));
+  return !key->empty();
+}
+
+// Finds the key's line in the section; lines.size() when missing. *sectionEnd
+// is the line after the section's last line (or npos without the section).
+size_t FindKey(const std::vector<std::string>& lines, const std::string& section,
+               const std::string& key, size_t* sectionEnd) {
+  bool inSection = false;
+  *sectionEnd = std::string::npos;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string name, foundKey, value;
+    if (IsSectionLine(lines[i], &name)) {
+      if (inSection) return lines.size();
+      inSection = EqualsNoCase(name, section);
+      if (inSection) *sectionEnd = i + 1;
+      continue;
+    }
+    if (!inSection) continue;
+    if (!Trim(lines[i]).empty()) *sectionEnd = i + 1;
+    if (IsKeyLine(lines[i], &foundKey, &value) && EqualsNoCase(foundKey, key)) return i;
+  }
+  return lines.size();
+}
+
+}  // namespace
+
+int ParseProfileInt(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  long long value = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+    value = value * 10 + (text[i++] - '0');
+    if (value > 0xFFFFFFFFLL) value = 0xFFFFFFFFLL;
+  }
+  return static_cast<int>(static_cast<uint32_t>(negative ? -value : value));
+}
+
+std::string IniReadString(const std::string& path, const std::string& section,
+                          const std::string& key, const std::string& defaultValue) {
+  std::vector<std::string> lines = ReadLines(path);
+  size_t sectionEnd = 0;
+  size_t at = FindKey(lines, section, key, &sectionEnd);
+  if (at == lines.size()) return defaultValue;
+  std::string foundKey, value;
+  IsKeyLine(lines[at], &foundKey, &value);
+  return value;
+}
+
+int IniReadInt(const std::string& path, const std::string& section, const std::string& key,
+               int defaultValue) {
+  std::vector<std::string> lines = ReadLines(path);
+  size_t sectionEnd = 0;
+  size_t at = FindKey(lines, section, key, &sectionEnd);
+  if (at == lines.size()) return defaultValue;
+  std::string foundKey, value;
+  IsKeyLine(lines[at], &foundKey, &value);
+  return ParseProfileInt(value);
+}
+
+bool IniWriteString(const std::string& path, const std::string& section, const std::string& key,
+                    const std::string& value) {
+  std::vector<std::string> lines = ReadLines(path);
+  size_t sectionEnd = 0;
+  size_t at = FindKey(lines, section, key, &sectionEnd);
+  std::string entry = key + "=" + value;
+  if (at < lines.size()) {
+    lines[at] = entry;
+  } else if (sectionEnd != std::string::npos) {
+    lines.insert(lines.begin() + static_cast<long>(sectionEnd), entry);
+  } else {
+    lines.push_back("[" + section + "]");
+    lines.push_back(entry);
+  }
+  std::string content;
+  for (const std::string& line : lines) content += line + "\r\n";
+  return WriteFileAtomically(path, content);
+}
+
+}  // namespace platform

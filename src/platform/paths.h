@@ -22,3 +22,9 @@ std::string CurrentDirectory();
 bool SetCurrentDirectory(const std::string& directory);
 
 }  // namespace platform
+
+namespace platform {
+// Full path of the file that holds this code: the library when the agent is
+// loaded as one, else the executable.
+std::string ModulePath();
+}  // namespace platform

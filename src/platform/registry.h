@@ -75,6 +75,7 @@ class RegistryKey {
   long CheckAccess(bool forWrite) const;
   Hive hive_ = Hive::kLocalMachine;
   std::string path_;
+  std::string root_;
   RegAccess access_ = RegAccess::kRead;
   bool open_ = false;
   std::vector<uint64_t> notifications_;

@@ -1,0 +1,212 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+#include "platform/errors.h"
+#include "platform/file.h"
+#include "platform/paths.h"
+
+namespace platform {
+
+namespace {
+
+int OpenFlags(File::Access access, File::Disposition disposition) {
+  int flags = O_CLOEXEC;
+  switch (access) {
+    case File::Access::kRead: flags |= O_RDONLY; break;
+    case File::Access::kWrite: flags |= O_WRONLY; break;
+    case File::Access::kReadWrite: flags |= O_RDWR; break;
+  }
+  switch (disposition) {
+    case File::Disposition::kOpenExisting: break;
+    case File::Disposition::kCreateAlways: flags |= O_CREAT; break;
+    case File::Disposition::kOpenAlways: flags |= O_CREAT; break;
+  }
+  return flags;
+}
+
+bool Fail(int code) {
+  SetLastErrorCode(code);
+  return false;
+}
+
+}  // namespace
+
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) {
+  other.handle_ = -1;
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = other.handle_;
+    path_ = std::move(other.path_);
+    other.handle_ = -1;
+  }
+  return *this;
+}
+
+bool File::Open(const std::string& path, Access access, Disposition disposition, Share share) {
+  Close();
+  int fd = ::open(path.c_str(), OpenFlags(access, disposition), 0644);
+  if (fd < 0) return Fail(errno == ENOENT ? kErrFileNotFound : errno);
+  // The lock stands for "no sharing": it excludes other exclusive opens of
+  // the same file by any thread or process until this handle is closed.
+  int lockMode = share == Share::kExclusive ? LOCK_EX : LOCK_SH;
+  if (flock(fd, lockMode | LOCK_NB) != 0) {
+    ::close(fd);
+    return Fail(kErrSharingViolation);
+  }
+  // Truncate only once the file is ours, so a refused open changes nothing.
+  if (disposition == Disposition::kCreateAlways && ftruncate(fd, 0) != 0) {
+    int error = errno;
+    ::close(fd);
+    return Fail(error);
+  }
+  handle_ = fd;
+  path_ = path;
+  SetLastErrorCode(0);
+  return true;
+}
+
+void File::Close() {
+  if (handle_ >= 0) {
+    ::close(handle_);
+    handle_ = -1;
+  }
+}
+
+bool File::Write(const void* data, size_t size) {
+  if (handle_ < 0) return Fail(kErrInvalidHandle);
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t written = ::write(handle_, bytes, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return Fail(errno == ENOSPC ? kErrDiskFull : errno);
+    }
+    bytes += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+bool File::Read(void* data, size_t size, size_t* read) {
+  *read = 0;
+  if (handle_ < 0) return Fail(kErrInvalidHandle);
+  char* bytes = static_cast<char*>(data);
+  while (*read < size) {
+    ssize_t got = ::read(handle_, bytes + *read, size - *read);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return Fail(errno);
+    }
+    if (got == 0) break;
+    *read += static_cast<size_t>(got);
+  }
+  return true;
+}
+
+bool File::SeekToEnd() { return handle_ >= 0 && lseek(handle_, 0, SEEK_END) >= 0; }
+
+bool File::SeekTo(int64_t offset) { return handle_ >= 0 && lseek(handle_, offset, SEEK_SET) >= 0; }
+
+int64_t File::Size() const {
+  struct stat info {};
+  if (handle_ < 0 || fstat(handle_, &info) != 0) return -1;
+  return info.st_size;
+}
+
+bool File::Truncate(int64_t length) {
+  if (handle_ < 0) return Fail(kErrInvalidHandle);
+  return ftruncate(handle_, length) == 0 || Fail(errno);
+}
+
+bool File::Flush() { return handle_ >= 0 && fsync(handle_) == 0; }
+
+bool FileExists(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool CreateDirectory(const std::string& path) {
+  if (mkdir(path.c_str(), 0755) == 0) return true;
+  if (errno == EEXIST && DirectoryExists(path)) return true;
+  return Fail(errno);
+}
+
+bool CreateDirectories(const std::string& path) {
+  if (path.empty() || DirectoryExists(path)) return true;
+  std::string parent = DirectoryOf(path);
+  if (!parent.empty() && parent != path && !CreateDirectories(parent)) return false;
+  return CreateDirectory(path);
+}
+
+bool DeleteFile(const std::string& path) { return unlink(path.c_str()) == 0 || Fail(errno); }
+
+bool ReplaceFile(const std::string& from, const std::string& to) {
+  return rename(from.c_str(), to.c_str()) == 0 || Fail(errno);
+}
+
+bool SetHiddenAttribute(const std::string& path) { return FileExists(path); }
+
+bool ReadWholeFile(const std::string& path, std::string* content) {
+  File file;
+  if (!file.Open(path, File::Access::kRead, File::Disposition::kOpenExisting, File::Share::kShared)) {
+    return false;
+  }
+  content->clear();
+  char buffer[65536];
+  size_t got = 0;
+  do {
+    if (!file.Read(buffer, sizeof buffer, &got)) return false;
+    content->append(buffer, got);
+  } while (got == sizeof buffer);
+  return true;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& content) {
+  static std::atomic<unsigned> sequence{0};
+  std::string temporary =
+      path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(sequence.fetch_add(1));
+  {
+    File file;
+    if (!file.Open(temporary, File::Access::kWrite, File::Disposition::kCreateAlways)) return false;
+    if (!file.Write(content) || !file.Flush()) {
+      long error = LastErrorCode();
+      file.Close();
+      unlink(temporary.c_str());
+      return Fail(static_cast<int>(error));
+    }
+  }
+  if (!ReplaceFile(temporary, path)) {
+    long error = LastErrorCode();
+    unlink(temporary.c_str());
+    return Fail(static_cast<int>(error));
+  }
+  // Make the rename itself durable, so a power cut leaves the new file.
+  int dir = ::open(DirectoryOf(path).empty() ? "." : DirectoryOf(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+int64_t FileSize(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? info.st_size : -1;
+}
+
+}  // namespace platform

@@ -1,0 +1,225 @@
+#include <cstdlib>
+#include <cstring>
+
+#include "common/strings.h"
+#include "platform/errors.h"
+#include "platform/posix/registry/hive_store.h"
+#include "platform/posix/registry/registry_notifier.h"
+#include "platform/registry.h"
+
+namespace platform {
+
+const char kDefaultRegistryRoot[] = "/var/lib/trellane/registry";
+
+std::string RegistryRoot() {
+  const char* root = std::getenv("TRELLANE_REGISTRY_DIR");
+  return root && *root ? std::string(root) : std::string(kDefaultRegistryRoot);
+}
+
+bool ParseHiveName(const std::string& name, Hive* hive) {
+  struct Alias {
+    const char* longName;
+    const char* shortName;
+    Hive hive;
+  };
+  static const Alias aliases[] = {{"HKEY_LOCAL_MACHINE", "HKLM", Hive::kLocalMachine},
+                                  {"HKEY_CURRENT_USER", "HKCU", Hive::kCurrentUser},
+                                  {"HKEY_CLASSES_ROOT", "HKCR", Hive::kClassesRoot}};
+  for (const Alias& alias : aliases) {
+    if (EqualsNoCase(name, alias.longName) || EqualsNoCase(name, alias.shortName)) {
+      *hive = alias.hive;
+      return true;
+    }
+  }
+  return false;
+}
+
+const char* HiveName(Hive hive) {
+  switch (hive) {
+    case Hive::kLocalMachine: return "HKEY_LOCAL_MACHINE";
+    case Hive::kCurrentUser: return "HKEY_CURRENT_USER";
+    case Hive::kClassesRoot: return "HKEY_CLASSES_ROOT";
+  }
+  return "";
+}
+
+namespace {
+
+bool IsStringType(uint32_t type) { return type == kRegSz || type == kRegExpandSz || type == kRegMultiSz; }
+
+long Result(long code) {
+  SetLastErrorCode(code);
+  return code;
+}
+
+}  // namespace
+
+RegistryKey::~RegistryKey() { Close(); }
+
+long RegistryKey::Open(Hive hive, const std::string& path, RegAccess access) {
+  Close();
+  std::string root = RegistryRoot();
+  std::shared_ptr<const hive::Data> data;
+  long result = hive::ReadHive(root, hive, &data);
+  if (result != kErrSuccess) return Result(result);
+  const hive::Key* key = data->Find(path);
+  if (!key) return Result(kErrFileNotFound);
+  hive_ = hive;
+  path_ = key->path;
+  root_ = root;
+  access_ = access;
+  open_ = true;
+  return Result(kErrSuccess);
+}
+
+long RegistryKey::Create(Hive hive, const std::string& path) {
+  Close();
+  std::string root = RegistryRoot();
+  std::string created;
+  long result = hive::ModifyHive(root, hive, [&](hive::Data& data, bool* changed) {
+    *changed = data.Find(path) == nullptr;
+    created = data.Create(path).path;
+    return kErrSuccess;
+  });
+  if (result != kErrSuccess) return Result(result);
+  hive_ = hive;
+  path_ = created;
+  root_ = root;
+  access_ = RegAccess::kAll;
+  open_ = true;
+  return Result(kErrSuccess);
+}
+
+void RegistryKey::Close() {
+  for (uint64_t id : notifications_) hive::CancelChangeNotification(id);
+  notifications_.clear();
+  open_ = false;
+}
+
+long RegistryKey::CheckAccess(bool forWrite) const {
+  if (!open_) return kErrInvalidHandle;
+  if (forWrite && access_ == RegAccess::kRead) return kErrAccessDenied;
+  return kErrSuccess;
+}
+
+long RegistryKey::QueryValue(const std::string& name, RegValue* value) const {
+  long result = CheckAccess(false);
+  if (result != kErrSuccess) return Result(result);
+  std::shared_ptr<const hive::Data> data;
+  result = hive::ReadHive(root_, hive_, &data);
+  if (result != kErrSuccess) return Result(result);
+  const hive::Key* key = data->Find(path_);
+  if (!key) return Result(kErrKeyDeleted);
+  const RegValue* found = key->FindValue(name);
+  if (!found) return Result(kErrFileNotFound);
+  *value = *found;
+  return Result(kErrSuccess);
+}
+
+long RegistryKey::QueryValue(const std::string& name, uint32_t* type, void* data, uint32_t* size) const {
+  RegValue value;
+  long result = QueryValue(name, &value);
+  if (result != kErrSuccess) return result;
+  bool addTerminator = IsStringType(value.type) && (value.data.empty() || value.data.back() != '\0');
+  uint32_t needed = static_cast<uint32_t>(value.data.size() + (addTerminator ? 1 : 0));
+  if (type) *type = value.type;
+  if (!size) return Result(data ? kErrInvalidParameter : kErrSuccess);
+  if (data && *size < needed) {
+    *size = needed;
+    return Result(kErrMoreData);
+  }
+  if (data) {
+    std::memcpy(data, value.data.data(), value.data.size());
+    if (addTerminator) static_cast<char*>(data)[value.data.size()] = '\0';
+  }
+  *size = needed;
+  return Result(kErrSuccess);
+}
+
+long RegistryKey::SetValue(const std::string& name, uint32_t type, const void* data, uint32_t size) {
+  long result = CheckAccess(true);
+  if (result != kErrSuccess) return Result(result);
+  std::string bytes(static_cast<const char*>(data), size);
+  result = hive::ModifyHive(root_, hive_, [&](hive::Data& hiveData, bool* changed) {
+    hive::Key* key = hiveData.Find(path_);
+    if (!key) return kErrKeyDeleted;
+    RegValue* existing = key->FindValue(name);
+    if (existing) {
+      *changed = existing->type != type || existing->data != bytes;
+      existing->type = type;
+      existing->data = bytes;
+    } else {
+      key->values.push_back(RegValue{name, type, bytes});
+      *changed = true;
+    }
+    return kErrSuccess;
+  });
+  return Result(result);
+}
+
+long RegistryKey::SetString(const std::string& name, const std::string& text) {
+  return SetValue(name, kRegSz, text.data(), static_cast<uint32_t>(text.size()));
+}
+
+long RegistryKey::SetDword(const std::string& name, uint32_t value) {
+  return SetValue(name, kRegDword, &value, sizeof value);
+}
+
+long RegistryKey::DeleteValue(const std::string& name) {
+  long result = CheckAccess(true);
+  if (result != kErrSuccess) return Result(result);
+  result = hive::ModifyHive(root_, hive_, [&](hive::Data& hiveData, bool* changed) {
+    hive::Key* key = hiveData.Find(path_);
+    if (!key) return kErrKeyDeleted;
+    RegValue* existing = key->FindValue(name);
+    if (!existing) return kErrFileNotFound;
+    key->values.erase(key->values.begin() + (existing - key->values.data()));
+    *changed = true;
+    return kErrSuccess;
+  });
+  return Result(result);
+}
+
+long RegistryKey::EnumSubKeys(std::vector<std::string>* names) const {
+  long result = CheckAccess(false);
+  if (result != kErrSuccess) return Result(result);
+  std::shared_ptr<const hive::Data> data;
+  result = hive::ReadHive(root_, hive_, &data);
+  if (result != kErrSuccess) return Result(result);
+  if (!data->Find(path_)) return Result(kErrKeyDeleted);
+  *names = data->SubKeyNames(path_);
+  return Result(kErrSuccess);
+}
+
+long RegistryKey::EnumValues(std::vector<RegValue>* values) const {
+  long result = CheckAccess(false);
+  if (result != kErrSuccess) return Result(result);
+  std::shared_ptr<const hive::Data> data;
+  result = hive::ReadHive(root_, hive_, &data);
+  if (result != kErrSuccess) return Result(result);
+  const hive::Key* key = data->Find(path_);
+  if (!key) return Result(kErrKeyDeleted);
+  *values = key->values;
+  return Result(kErrSuccess);
+}
+
+long RegistryKey::NotifyChange(bool watchSubtree, ManualResetEvent* event) {
+  long result = CheckAccess(false);
+  if (result != kErrSuccess) return Result(result);
+  uint64_t id = hive::RegisterChangeNotification(root_, hive_, path_, watchSubtree, event);
+  if (id == 0) return Result(kErrRegistryIoFailed);
+  notifications_.push_back(id);
+  return Result(kErrSuccess);
+}
+
+long RegDeleteTree(Hive hive, const std::string& path) {
+  long result = hive::ModifyHive(RegistryRoot(), hive, [&](hive::Data& data, bool* changed) {
+    if (!data.Find(path)) return kErrFileNotFound;
+    data.DeleteTree(path);
+    *changed = true;
+    return kErrSuccess;
+  });
+  return Result(result);
+}
+
+}  // namespace platform
