@@ -1,0 +1,40 @@
+// The SMTP password is kept only encrypted. Its cipher text is as long as the
+// password and is stored as a string value, byte for byte; a cipher text that
+// holds a zero byte would be cut there, so such a one is stored whole as
+// binary data under the same name.
+#include <cstring>
+
+#include "config/settings.h"
+#include "crypto/smtp_password.h"
+#include "platform/registry.h"
+
+namespace {
+constexpr char kPasswordValue[] = "Password";
+}
+
+std::string CSettings::GetSmtpPassword() {
+  platform::RegistryKey key;
+  platform::RegValue value;
+  if (key.Open(platform::Hive::kLocalMachine, kSettingsBaseKey + std::string(kSectionSmtp),
+               platform::RegAccess::kRead) != 0 ||
+      key.QueryValue(kPasswordValue, &value) != 0) {
+    return std::string();
+  }
+  std::string stored = value.data;
+  if (value.type != platform::kRegBinary) ReadRegString(kSectionSmtp, kPasswordValue, stored);
+  return DecryptSmtpPassword(stored);
+}
+
+void CSettings::SetSmtpPassword(const std::string& password) {
+  std::string cipher = EncryptSmtpPassword(password);
+  if (cipher.empty() && !password.empty()) {
+    // Keep what is stored rather than replace a password by nothing.
+    LogPrintf("CSettings::SetSmtpPassword() Error: the password could not be encrypted.");
+    return;
+  }
+  if (std::memchr(cipher.data(), '\0', cipher.size())) {
+    WriteRegBinary(kSectionSmtp, kPasswordValue, cipher);
+  } else {
+    WriteRegString(kSectionSmtp, kPasswordValue, cipher);
+  }
+}
