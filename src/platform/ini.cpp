@@ -112,7 +112,9 @@ bool IniWriteString(const std::string& path, const std::string& section, const s
   size_t at = FindKey(lines, section, key, &sectionEnd);
   std::string entry = key + "=" + value;
   if (at < lines.size()) {
-    lines[at] = entry;
+    std::string storedKey, oldValue;
+    IsKeyLine(lines[at], &storedKey, &oldValue);
+    lines[at] = storedKey + "=" + value;
   } else if (sectionEnd != std::string::npos) {
     lines.insert(lines.begin() + static_cast<long>(sectionEnd), entry);
   } else {

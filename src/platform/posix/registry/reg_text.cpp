@@ -154,7 +154,8 @@ std::vector<std::pair<int, std::string>> LogicalLines(const std::string& text) {
       lines.emplace_back(number, trimmed);
     }
     std::string& current = lines.back().second;
-    continuing = !current.empty() && current.back() == '\\' && current.find('"') == std::string::npos;
+    // Only hexadecimal lists continue on the next line.
+    continuing = !current.empty() && current.back() == '\\' && current.find("=hex") != std::string::npos;
     if (continuing) current.pop_back();
   }
   return lines;

@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include "platform/errors.h"
+#include "platform/file.h"
+#include "temp_dir.h"
+
+using namespace platform;
+
+TEST(File, ExclusiveOpenRefusesASecondExclusiveOpen) {
+  TempDir dir;
+  const std::string path = dir.File("Diagnostic0.buf");
+  File first, second;
+  ASSERT_TRUE(first.Open(path, File::Access::kWrite, File::Disposition::kCreateAlways));
+  EXPECT_FALSE(second.Open(path, File::Access::kWrite, File::Disposition::kOpenExisting));
+  EXPECT_EQ(LastErrorCode(), kErrSharingViolation);
+  first.Close();
+  EXPECT_TRUE(second.Open(path, File::Access::kWrite, File::Disposition::kOpenExisting));
+}
+
+TEST(File, RefusedCreateDoesNotTruncate) {
+  TempDir dir;
+  const std::string path = dir.File("1234.xml");
+  WriteFileText(path, "kept");
+  File holder, other;
+  ASSERT_TRUE(holder.Open(path, File::Access::kRead, File::Disposition::kOpenExisting));
+  EXPECT_FALSE(other.Open(path, File::Access::kWrite, File::Disposition::kCreateAlways));
+  EXPECT_EQ(ReadFileText(path), "kept");
+}
+
+TEST(File, AtomicWriteReplacesWholeFiles) {
+  TempDir dir;
+  const std::string path = dir.File("hive.reg");
+  ASSERT_TRUE(WriteFileAtomically(path, "old"));
+  ASSERT_TRUE(WriteFileAtomically(path, "new content"));
+  EXPECT_EQ(ReadFileText(path), "new content");
+  EXPECT_FALSE(WriteFileAtomically(dir.File("missing/dir/file"), "x"));
+}

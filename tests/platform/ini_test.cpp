@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include "platform/ini.h"
+#include "temp_dir.h"
+
+using namespace platform;
+
+TEST(Ini, IntegersAreReadTheProfileWay) {
+  struct Case {
+    const char* text;
+    int expected;
+  } cases[] = {{"12", 12}, {"  7", 7}, {"-3", -3}, {"+4", 4}, {"5cams", 5}, {"abc", 0}, {"", 0}, {" - 1", 0}};
+  for (const Case& c : cases) EXPECT_EQ(ParseProfileInt(c.text), c.expected) << c.text;
+}
+
+TEST(Ini, SectionsAndKeysIgnoreCase) {
+  TempDir dir;
+  const std::string path = dir.File("SysStatus.txt");
+  WriteFileText(path, "[System]\r\nTotalCam = 4\r\n[OnOff]\r\nCam0=1\r\ncam1=0\r\n");
+  EXPECT_EQ(IniReadInt(path, "SYSTEM", "totalcam", -1), 4);
+  EXPECT_EQ(IniReadInt(path, "onoff", "CAM0", -1), 1);
+  EXPECT_EQ(IniReadInt(path, "OnOff", "Cam7", 0), 0);
+  EXPECT_EQ(IniReadInt(path, "Signal", "Cam0", 9), 9);
+  EXPECT_EQ(IniReadInt(dir.File("missing.ini"), "System", "TotalCam", 3), 3);
+}
+
+TEST(Ini, WritingAddsOrReplacesAKey) {
+  TempDir dir;
+  const std::string path = dir.File("Diagnostic.ini");
+  WriteFileText(path, "");
+  ASSERT_TRUE(IniWriteString(path, "Diagnostic", "Log Buffer Index", "1"));
+  ASSERT_TRUE(IniWriteString(path, "Other", "Key", "x"));
+  ASSERT_TRUE(IniWriteString(path, "diagnostic", "log buffer index", "0"));
+  EXPECT_EQ(ReadFileText(path), "[Diagnostic]\r\nLog Buffer Index=0\r\n[Other]\r\nKey=x\r\n");
+}
