@@ -33,8 +33,9 @@ class TcpSocket {
   bool Connect(const std::string& host, uint16_t port, uint32_t timeoutMs);
   bool IsOpen() const { return handle_ >= 0; }
 
-  // Bytes handed to the network (possibly fewer than size), or -1. A peer
-  // that has gone away gives -1, never a signal.
+  // Hands as many bytes to the network as fit without waiting: the count
+  // (0 when none fit right now), or -1. Wait for WaitWritable between calls.
+  // A peer that has gone away gives -1, never a signal.
   long Send(const void* data, size_t size);
   // Bytes received; 0 when the peer closed the connection, -1 on an error.
   long Receive(void* buffer, size_t size);

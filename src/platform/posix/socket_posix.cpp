@@ -101,9 +101,10 @@ long TcpSocket::Send(const void* data, size_t size) {
   if (handle_ < 0) return -1;
   ssize_t sent;
   do {
-    sent = send(handle_, data, size, MSG_NOSIGNAL);
+    sent = send(handle_, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
   } while (sent < 0 && errno == EINTR);
-  return sent < 0 ? -1 : static_cast<long>(sent);
+  if (sent < 0) return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
+  return static_cast<long>(sent);
 }
 
 long TcpSocket::Receive(void* buffer, size_t size) {
