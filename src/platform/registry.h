@@ -84,6 +84,12 @@ class RegistryKey {
 // Deletes a key with its whole subtree.
 long RegDeleteTree(Hive hive, const std::string& path);
 
+// Applies a .reg text (REGEDIT4): keys and values to set, "[-KEY]" and
+// "NAME"=- to delete. Nothing is applied when the text is malformed.
+long RegImportText(const std::string& text, const std::string& fileName);
+// The key and its subtree as REGEDIT4 text.
+long RegExportText(Hive hive, const std::string& path, std::string* text);
+
 // The directory that holds the hive files: $TRELLANE_REGISTRY_DIR, else
 // kDefaultRegistryRoot.
 std::string RegistryRoot();
