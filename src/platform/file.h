@@ -61,8 +61,11 @@ bool SetHiddenAttribute(const std::string& path);
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string* content);
 // Writes a file beside the target and renames it over, so readers see the
-// old or the new content, never a torn one.
-bool WriteFileAtomically(const std::string& path, const std::string& content);
+// old or the new content, never a torn one. Durable writes also reach the
+// disk before the call returns.
+enum class Durability { kDurable, kAtomicOnly };
+bool WriteFileAtomically(const std::string& path, const std::string& content,
+                         Durability durability = Durability::kDurable);
 int64_t FileSize(const std::string& path);
 
 }  // namespace platform

@@ -123,7 +123,9 @@ bool IniWriteString(const std::string& path, const std::string& section, const s
   }
   std::string content;
   for (const std::string& line : lines) content += line + "\r\n";
-  return WriteFileAtomically(path, content);
+  // Profile files hold small state (the log's buffer index) that is cheap to
+  // lose in a power cut and written often; whole replacement is enough.
+  return WriteFileAtomically(path, content, Durability::kAtomicOnly);
 }
 
 }  // namespace platform

@@ -176,14 +176,15 @@ bool ReadWholeFile(const std::string& path, std::string* content) {
   return true;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& content) {
+bool WriteFileAtomically(const std::string& path, const std::string& content, Durability durability) {
   static std::atomic<unsigned> sequence{0};
   std::string temporary =
       path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(sequence.fetch_add(1));
   {
     File file;
     if (!file.Open(temporary, File::Access::kWrite, File::Disposition::kCreateAlways)) return false;
-    if (!file.Write(content) || !file.Flush()) {
+    bool durable = durability == Durability::kDurable;
+    if (!file.Write(content) || (durable && !file.Flush())) {
       long error = LastErrorCode();
       file.Close();
       unlink(temporary.c_str());
@@ -195,6 +196,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& content) {
     unlink(temporary.c_str());
     return Fail(static_cast<int>(error));
   }
+  if (durability != Durability::kDurable) return true;
   // Make the rename itself durable, so a power cut leaves the new file.
   int dir = ::open(DirectoryOf(path).empty() ? "." : DirectoryOf(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (dir >= 0) {
