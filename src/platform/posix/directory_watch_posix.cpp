@@ -1,0 +1,413 @@
+// Directory change notification on inotify. One inotify instance stands for
+// the completion port; its watches stand for the directory handles. inotify
+// watches one directory each, so a subtree read adds a watch per
+// subdirectory and follows directories as they are made, moved and removed.
+// An eventfd in semaphore mode carries the stop packets (key 0), a second
+// one wakes a waiter when a re-armed watch already has changes queued.
+#include "platform/directory_watch.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <map>
+#include <mutex>
+
+#include "platform/errors.h"
+#include "platform/event.h"
+
+namespace platform {
+
+namespace {
+
+// What a change read can keep between two reads; beyond it new changes are
+// dropped, as a full change buffer drops them.
+constexpr size_t kMaxQueuedChanges = 4096;
+
+constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE |
+                                IN_ONLYDIR | IN_EXCL_UNLINK;
+
+std::string Join(const std::string& directory, const std::string& name) {
+  if (directory.empty()) return name;
+  if (name.empty()) return directory;
+  return directory + "/" + name;
+}
+
+bool IsUnder(const std::string& relative, const std::string& directory) {
+  return relative == directory ||
+         (relative.size() > directory.size() && relative.compare(0, directory.size(), directory) == 0 &&
+          relative[directory.size()] == '/');
+}
+
+bool Fail(long code) {
+  SetLastErrorCode(code);
+  return false;
+}
+
+long DirectoryOpenError(int error) {
+  switch (error) {
+    case ENOENT: return kErrPathNotFound;
+    case EACCES:
+    case EPERM: return kErrAccessDenied;
+    default: return error;
+  }
+}
+
+}  // namespace
+
+struct DirectoryWatch::State {
+  std::string path;
+  int directoryFd = -1;
+  DirectoryChangePort::Impl* port = nullptr;
+  uintptr_t key = 0;
+  bool started = false;  // the watches are in place
+  bool armed = false;    // a change read is outstanding
+  bool subtree = false;
+  uint32_t filter = 0;
+  std::vector<DirectoryChange> queued;
+  std::vector<DirectoryChange> completed;
+};
+
+struct DirectoryChangePort::Impl {
+  struct Subscription {
+    DirectoryWatch::State* watch;
+    std::string relative;  // the directory's name relative to the watch
+  };
+
+  std::mutex lock;
+  int inotifyFd = -1;
+  int stopFd = -1;
+  int wakeFd = -1;
+  std::map<uintptr_t, DirectoryWatch::State*> watches;
+  std::map<int, std::vector<Subscription>> subscriptions;
+  // Directories renamed away within one batch of events, by watch and cookie.
+  std::map<std::pair<DirectoryWatch::State*, uint32_t>, std::string> movedAway;
+
+  bool IsOpen() const { return inotifyFd >= 0; }
+
+  // Watches the directory (and with recurse its subdirectories) for the
+  // watch; false only when the directory itself cannot be watched.
+  bool AddDirectory(DirectoryWatch::State* watch, const std::string& relative, bool recurse) {
+    std::string absolute = Join(watch->path, relative);
+    uint32_t mask = kWatchMask | (relative.empty() ? 0 : IN_DONT_FOLLOW);
+    int wd = inotify_add_watch(inotifyFd, absolute.c_str(), mask);
+    if (wd < 0) return Fail(errno);
+    std::vector<Subscription>& list = subscriptions[wd];
+    bool known = false;
+    for (Subscription& subscription : list) {
+      if (subscription.watch == watch) {
+        subscription.relative = relative;
+        known = true;
+      }
+    }
+    if (!known) list.push_back({watch, relative});
+    if (recurse) AddSubdirectories(watch, relative, absolute);
+    return true;
+  }
+
+  void AddSubdirectories(DirectoryWatch::State* watch, const std::string& relative, const std::string& absolute) {
+    DIR* directory = opendir(absolute.c_str());
+    if (!directory) return;
+    std::vector<std::string> names;
+    while (dirent* entry = readdir(directory)) {
+      std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      bool isDirectory = entry->d_type == DT_DIR;
+      if (entry->d_type == DT_UNKNOWN) {
+        struct stat info {};
+        isDirectory = lstat(Join(absolute, name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+      }
+      if (isDirectory) names.push_back(name);
+    }
+    closedir(directory);
+    // A subdirectory that vanished in the meantime is simply not watched.
+    for (const std::string& name : names) AddDirectory(watch, Join(relative, name), true);
+  }
+
+  // Drops the watch's subscriptions for a directory and everything under it.
+  void RemoveDirectory(DirectoryWatch::State* watch, const std::string& relative) {
+    RemoveSubscriptions([&](const Subscription& s) { return s.watch == watch && IsUnder(s.relative, relative); });
+  }
+
+  void RemoveWatch(DirectoryWatch::State* watch) {
+    RemoveSubscriptions([&](const Subscription& s) { return s.watch == watch; });
+    for (auto it = movedAway.begin(); it != movedAway.end();) {
+      it = it->first.first == watch ? movedAway.erase(it) : std::next(it);
+    }
+  }
+
+  template <typename Predicate>
+  void RemoveSubscriptions(Predicate matches) {
+    for (auto it = subscriptions.begin(); it != subscriptions.end();) {
+      std::vector<Subscription>& list = it->second;
+      std::erase_if(list, matches);
+      if (list.empty()) {
+        inotify_rm_watch(inotifyFd, it->first);
+        it = subscriptions.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  void RenameDirectory(DirectoryWatch::State* watch, const std::string& from, const std::string& to) {
+    for (auto& [wd, list] : subscriptions) {
+      for (Subscription& subscription : list) {
+        if (subscription.watch == watch && IsUnder(subscription.relative, from)) {
+          subscription.relative = to + subscription.relative.substr(from.size());
+        }
+      }
+    }
+  }
+
+  void DrainEvents() {
+    alignas(inotify_event) char buffer[16384];
+    while (true) {
+      ssize_t length = read(inotifyFd, buffer, sizeof buffer);
+      if (length <= 0) break;
+      for (char* at = buffer; at < buffer + length;) {
+        auto* event = reinterpret_cast<inotify_event*>(at);
+        Dispatch(*event);
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    // A directory renamed out of the tree leaves no new name behind: stop
+    // watching it, since its events would carry names it no longer has.
+    for (auto& [from, relative] : movedAway) RemoveDirectory(from.first, relative);
+    movedAway.clear();
+  }
+
+  void Dispatch(const inotify_event& event) {
+    if (event.mask & IN_IGNORED) {
+      subscriptions.erase(event.wd);
+      return;
+    }
+    auto found = subscriptions.find(event.wd);
+    if (found == subscriptions.end()) return;
+    std::string leaf = event.len ? std::string(event.name) : std::string();
+    std::vector<Subscription> list = found->second;  // tree upkeep may change the map
+    for (const Subscription& subscription : list) {
+      std::string name = Join(subscription.relative, leaf);
+      bool isDirectory = (event.mask & IN_ISDIR) != 0;
+      if (isDirectory && subscription.watch->subtree) KeepTree(subscription.watch, event, name);
+      Queue(subscription.watch, event.mask, isDirectory, name);
+    }
+  }
+
+  void KeepTree(DirectoryWatch::State* watch, const inotify_event& event, const std::string& name) {
+    if (event.mask & IN_CREATE) {
+      AddDirectory(watch, name, true);
+    } else if (event.mask & IN_MOVED_FROM) {
+      movedAway[{watch, event.cookie}] = name;
+    } else if (event.mask & IN_MOVED_TO) {
+      auto from = movedAway.find({watch, event.cookie});
+      if (from != movedAway.end()) {
+        RenameDirectory(watch, from->second, name);
+        movedAway.erase(from);
+      } else {
+        AddDirectory(watch, name, true);
+      }
+    }
+  }
+
+  static void Queue(DirectoryWatch::State* watch, uint32_t mask, bool isDirectory, const std::string& name) {
+    uint32_t nameFilter = isDirectory ? kNotifyDirName : kNotifyFileName;
+    DirectoryChangeAction action;
+    uint32_t needed = nameFilter;
+    if (mask & IN_CREATE) {
+      action = DirectoryChangeAction::kAdded;
+    } else if (mask & IN_DELETE) {
+      action = DirectoryChangeAction::kRemoved;
+    } else if (mask & IN_MOVED_FROM) {
+      action = DirectoryChangeAction::kRenamedOldName;
+    } else if (mask & IN_MOVED_TO) {
+      action = DirectoryChangeAction::kRenamedNewName;
+    } else if (mask & IN_CLOSE_WRITE) {
+      action = DirectoryChangeAction::kModified;
+      needed = kNotifyLastWrite;
+    } else {
+      return;
+    }
+    if (!(watch->filter & needed) || watch->queued.size() >= kMaxQueuedChanges) return;
+    watch->queued.push_back({action, name});
+  }
+
+  DirectoryWatch::State* TakeReady() {
+    for (auto& [key, watch] : watches) {
+      if (watch->armed && !watch->queued.empty()) {
+        watch->completed = std::move(watch->queued);
+        watch->queued.clear();
+        watch->armed = false;
+        return watch;
+      }
+    }
+    return nullptr;
+  }
+
+  void Wake() {
+    uint64_t one = 1;
+    ssize_t ignored = write(wakeFd, &one, sizeof one);
+    (void)ignored;
+  }
+};
+
+DirectoryWatch::DirectoryWatch() : state_(std::make_unique<State>()) {}
+
+DirectoryWatch::~DirectoryWatch() { Close(); }
+
+bool DirectoryWatch::Open(const std::string& directory) {
+  Close();
+  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Fail(DirectoryOpenError(errno));
+  state_->directoryFd = fd;
+  state_->path = directory;
+  SetLastErrorCode(kErrSuccess);
+  return true;
+}
+
+bool DirectoryWatch::IsOpen() const { return state_->directoryFd >= 0; }
+
+void DirectoryWatch::Close() {
+  if (DirectoryChangePort::Impl* port = state_->port) {
+    std::lock_guard<std::mutex> guard(port->lock);
+    port->RemoveWatch(state_.get());
+    port->watches.erase(state_->key);
+  }
+  if (state_->directoryFd >= 0) close(state_->directoryFd);
+  *state_ = State();
+}
+
+const std::string& DirectoryWatch::Path() const { return state_->path; }
+
+bool DirectoryWatch::ReadChanges(bool watchSubtree, uint32_t filter) {
+  if (!IsOpen()) return Fail(kErrInvalidHandle);
+  DirectoryChangePort::Impl* port = state_->port;
+  if (!port) return Fail(kErrInvalidParameter);
+  std::lock_guard<std::mutex> guard(port->lock);
+  state_->filter = filter;
+  if (!state_->started || (watchSubtree && !state_->subtree)) {
+    state_->subtree = watchSubtree;
+    if (!port->AddDirectory(state_.get(), std::string(), watchSubtree)) return false;
+    state_->started = true;
+  }
+  state_->armed = true;
+  if (!state_->queued.empty()) port->Wake();
+  return true;
+}
+
+std::vector<DirectoryChange> DirectoryWatch::TakeChanges() {
+  DirectoryChangePort::Impl* port = state_->port;
+  std::unique_lock<std::mutex> guard;
+  if (port) guard = std::unique_lock<std::mutex>(port->lock);
+  return std::move(state_->completed);
+}
+
+DirectoryChangePort::DirectoryChangePort() : impl_(std::make_unique<Impl>()) {}
+
+DirectoryChangePort::~DirectoryChangePort() { Close(); }
+
+bool DirectoryChangePort::Open() {
+  if (IsOpen()) return true;
+  impl_->inotifyFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  impl_->stopFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC | EFD_SEMAPHORE);
+  impl_->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (impl_->inotifyFd < 0 || impl_->stopFd < 0 || impl_->wakeFd < 0) {
+    long error = errno;
+    Close();
+    return Fail(error);
+  }
+  return true;
+}
+
+bool DirectoryChangePort::IsOpen() const { return impl_->IsOpen(); }
+
+void DirectoryChangePort::Close() {
+  std::lock_guard<std::mutex> guard(impl_->lock);
+  for (auto& [key, watch] : impl_->watches) {
+    watch->port = nullptr;
+    watch->key = 0;
+    watch->started = false;
+    watch->armed = false;
+  }
+  impl_->watches.clear();
+  impl_->subscriptions.clear();
+  impl_->movedAway.clear();
+  for (int* fd : {&impl_->inotifyFd, &impl_->stopFd, &impl_->wakeFd}) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+  }
+}
+
+bool DirectoryChangePort::Attach(DirectoryWatch* watch, uintptr_t key) {
+  if (!IsOpen()) return Fail(kErrInvalidHandle);
+  if (!watch || !watch->IsOpen() || key == 0) return Fail(kErrInvalidParameter);
+  DirectoryWatch::State* state = watch->state_.get();
+  std::lock_guard<std::mutex> guard(impl_->lock);
+  if (state->port || impl_->watches.count(key)) return Fail(kErrInvalidParameter);
+  state->port = impl_.get();
+  state->key = key;
+  impl_->watches[key] = state;
+  return true;
+}
+
+PortWaitResult DirectoryChangePort::Wait(uint32_t timeoutMs, uintptr_t* key) {
+  using Clock = std::chrono::steady_clock;
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (true) {
+    int inotifyFd, stopFd, wakeFd;
+    {
+      std::lock_guard<std::mutex> guard(impl_->lock);
+      if (!impl_->IsOpen()) return PortWaitResult::kAborted;
+      if (DirectoryWatch::State* ready = impl_->TakeReady()) {
+        *key = ready->key;
+        return PortWaitResult::kCompleted;
+      }
+      inotifyFd = impl_->inotifyFd;
+      stopFd = impl_->stopFd;
+      wakeFd = impl_->wakeFd;
+    }
+    int waitMs = -1;
+    if (timeoutMs != kInfinite) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      waitMs = left > 0 ? static_cast<int>(left) : 0;
+    }
+    pollfd fds[3] = {{stopFd, POLLIN, 0}, {inotifyFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    int ready = poll(fds, 3, waitMs);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      Fail(errno);
+      return PortWaitResult::kFailed;
+    }
+    for (const pollfd& fd : fds) {
+      if (fd.revents & POLLNVAL) return PortWaitResult::kAborted;
+    }
+    if (ready == 0) return PortWaitResult::kTimeout;
+    uint64_t count = 0;
+    if ((fds[0].revents & POLLIN) && read(stopFd, &count, sizeof count) == sizeof count) {
+      *key = 0;
+      return PortWaitResult::kCompleted;
+    }
+    if (fds[2].revents & POLLIN) {
+      ssize_t ignored = read(wakeFd, &count, sizeof count);
+      (void)ignored;
+    }
+    if (fds[1].revents & POLLIN) {
+      std::lock_guard<std::mutex> guard(impl_->lock);
+      if (impl_->IsOpen()) impl_->DrainEvents();
+    }
+  }
+}
+
+bool DirectoryChangePort::PostStop() {
+  if (!IsOpen()) return Fail(kErrInvalidHandle);
+  uint64_t one = 1;
+  return write(impl_->stopFd, &one, sizeof one) == sizeof one || Fail(errno);
+}
+
+}  // namespace platform

@@ -1,0 +1,187 @@
+// The directory change port that the DVR monitors' workers wait on, driven
+// with real files, directories and renames.
+#include "platform/directory_watch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "platform/thread.h"
+#include "temp_dir.h"
+
+using platform::DirectoryChange;
+using platform::DirectoryChangeAction;
+using platform::DirectoryChangePort;
+using platform::DirectoryWatch;
+using platform::PortWaitResult;
+
+namespace {
+
+constexpr uint32_t kPatienceMs = 5000;
+
+void Rename(const std::string& from, const std::string& to) { ASSERT_EQ(0, std::rename(from.c_str(), to.c_str())); }
+
+class DirectoryWatchTest : public ::testing::Test {
+ protected:
+  void Watch(bool subtree, uint32_t filter) {
+    ASSERT_TRUE(port_.Open());
+    ASSERT_TRUE(watch_.Open(dir_.path()));
+    ASSERT_TRUE(port_.Attach(&watch_, kKey));
+    ASSERT_TRUE(watch_.ReadChanges(subtree, filter));
+  }
+
+  // Waits for changes until one with the name arrives; re-arms after each.
+  std::vector<DirectoryChange> CollectUntil(const std::string& name) {
+    std::vector<DirectoryChange> all;
+    while (true) {
+      uintptr_t key = 0;
+      if (port_.Wait(kPatienceMs, &key) != PortWaitResult::kCompleted) return all;
+      EXPECT_EQ(kKey, key);
+      bool found = false;
+      for (DirectoryChange& change : watch_.TakeChanges()) {
+        found = found || change.name == name;
+        all.push_back(change);
+      }
+      watch_.ReadChanges(subtree_, filter_);
+      if (found) return all;
+    }
+  }
+
+  static bool Has(const std::vector<DirectoryChange>& changes, DirectoryChangeAction action,
+                  const std::string& name) {
+    for (const DirectoryChange& change : changes) {
+      if (change.action == action && change.name == name) return true;
+    }
+    return false;
+  }
+
+  static constexpr uintptr_t kKey = 0x51;
+  TempDir dir_;
+  DirectoryChangePort port_;
+  DirectoryWatch watch_;
+  bool subtree_ = true;
+  uint32_t filter_ = platform::kNotifyFileName | platform::kNotifyLastWrite;
+};
+
+TEST_F(DirectoryWatchTest, ReportsRenameNewNameAndWrittenFilesInOrder) {
+  Watch(true, filter_);
+  WriteFileText(dir_.File("rec.tmp"), "video");
+  Rename(dir_.File("rec.tmp"), dir_.File("final.avi"));
+  std::vector<DirectoryChange> changes = CollectUntil("final.avi");
+  ASSERT_GE(changes.size(), 4u);
+  EXPECT_EQ(DirectoryChangeAction::kAdded, changes[0].action);
+  EXPECT_EQ("rec.tmp", changes[0].name);
+  EXPECT_TRUE(Has(changes, DirectoryChangeAction::kModified, "rec.tmp"));
+  EXPECT_EQ(DirectoryChangeAction::kRenamedOldName, changes[changes.size() - 2].action);
+  EXPECT_EQ(DirectoryChangeAction::kRenamedNewName, changes.back().action);
+  EXPECT_EQ("final.avi", changes.back().name);
+}
+
+TEST_F(DirectoryWatchTest, FilterKeepsOnlyTheAskedChanges) {
+  filter_ = platform::kNotifyLastWrite;
+  Watch(true, filter_);
+  WriteFileText(dir_.File("a.txt"), "1");
+  Rename(dir_.File("a.txt"), dir_.File("b.txt"));
+  WriteFileText(dir_.File("b.txt"), "2");
+  std::vector<DirectoryChange> changes = CollectUntil("b.txt");
+  ASSERT_EQ(2u, changes.size());
+  EXPECT_EQ(DirectoryChangeAction::kModified, changes[0].action);
+  EXPECT_EQ("a.txt", changes[0].name);
+  EXPECT_EQ(DirectoryChangeAction::kModified, changes[1].action);
+  EXPECT_EQ("b.txt", changes[1].name);
+}
+
+TEST_F(DirectoryWatchTest, SubtreeCoversDirectoriesMadeAndMovedAfterTheStart) {
+  std::filesystem::create_directories(dir_.File("old/deep"));
+  Watch(true, platform::kNotifyFileName);
+  WriteFileText(dir_.File("old/deep/x.tmp"), "");
+  Rename(dir_.File("old/deep/x.tmp"), dir_.File("old/deep/x.avi"));
+  EXPECT_TRUE(Has(CollectUntil("old/deep/x.avi"), DirectoryChangeAction::kRenamedNewName, "old/deep/x.avi"));
+
+  // A directory made later, and one made with its children in one go: the
+  // marker rename in the top directory comes after their creation, so once
+  // it is seen the new directories are watched.
+  std::filesystem::create_directories(dir_.File("new/a/b"));
+  WriteFileText(dir_.File("marker.tmp"), "");
+  Rename(dir_.File("marker.tmp"), dir_.File("marker.avi"));
+  CollectUntil("marker.avi");
+  WriteFileText(dir_.File("new/a/b/y.tmp"), "");
+  Rename(dir_.File("new/a/b/y.tmp"), dir_.File("new/a/b/y.avi"));
+  EXPECT_TRUE(Has(CollectUntil("new/a/b/y.avi"), DirectoryChangeAction::kRenamedNewName, "new/a/b/y.avi"));
+
+  // A watched directory renamed within the tree reports its new name.
+  Rename(dir_.File("old"), dir_.File("moved"));
+  WriteFileText(dir_.File("moved/deep/z.tmp"), "");
+  Rename(dir_.File("moved/deep/z.tmp"), dir_.File("moved/deep/z.avi"));
+  EXPECT_TRUE(Has(CollectUntil("moved/deep/z.avi"), DirectoryChangeAction::kRenamedNewName, "moved/deep/z.avi"));
+}
+
+TEST_F(DirectoryWatchTest, WithoutSubtreeOnlyTheDirectoryItself) {
+  subtree_ = false;
+  std::filesystem::create_directories(dir_.File("sub"));
+  Watch(false, platform::kNotifyFileName);
+  WriteFileText(dir_.File("sub/x.avi"), "");
+  WriteFileText(dir_.File("top.avi"), "");
+  std::vector<DirectoryChange> changes = CollectUntil("top.avi");
+  ASSERT_EQ(1u, changes.size());
+  EXPECT_EQ("top.avi", changes[0].name);
+}
+
+TEST_F(DirectoryWatchTest, ChangesWhileNotArmedAreKeptForTheNextRead) {
+  Watch(true, platform::kNotifyFileName);
+  uintptr_t key = 0;
+  WriteFileText(dir_.File("first"), "");
+  ASSERT_EQ(PortWaitResult::kCompleted, port_.Wait(kPatienceMs, &key));
+  watch_.TakeChanges();
+  // Not armed: the next change stays queued and no packet comes out.
+  WriteFileText(dir_.File("second"), "");
+  EXPECT_EQ(PortWaitResult::kTimeout, port_.Wait(200, &key));
+  ASSERT_TRUE(watch_.ReadChanges(true, platform::kNotifyFileName));
+  ASSERT_EQ(PortWaitResult::kCompleted, port_.Wait(kPatienceMs, &key));
+  std::vector<DirectoryChange> changes = watch_.TakeChanges();
+  ASSERT_EQ(1u, changes.size());
+  EXPECT_EQ("second", changes[0].name);
+}
+
+TEST_F(DirectoryWatchTest, StopPacketWakesAWaitingWorker) {
+  Watch(true, platform::kNotifyFileName);
+  platform::Thread worker;
+  uintptr_t seenKey = 1;
+  PortWaitResult result = PortWaitResult::kFailed;
+  ASSERT_TRUE(worker.Start([&]() { result = port_.Wait(platform::kInfinite, &seenKey); }));
+  ASSERT_TRUE(port_.PostStop());
+  ASSERT_TRUE(worker.JoinFor(kPatienceMs));
+  EXPECT_EQ(PortWaitResult::kCompleted, result);
+  EXPECT_EQ(0u, seenKey);
+}
+
+TEST_F(DirectoryWatchTest, SeveralWatchesShareOnePortUnderTheirKeys) {
+  TempDir other;
+  Watch(true, platform::kNotifyFileName);
+  DirectoryWatch second;
+  ASSERT_TRUE(second.Open(other.path()));
+  ASSERT_TRUE(port_.Attach(&second, 0x52));
+  ASSERT_TRUE(second.ReadChanges(true, platform::kNotifyFileName));
+  WriteFileText(other.File("there"), "");
+  uintptr_t key = 0;
+  ASSERT_EQ(PortWaitResult::kCompleted, port_.Wait(kPatienceMs, &key));
+  EXPECT_EQ(0x52u, key);
+  EXPECT_EQ("there", second.TakeChanges().at(0).name);
+}
+
+TEST(DirectoryWatch, MissingDirectoryAndBadAttachFail) {
+  TempDir dir;
+  DirectoryWatch watch;
+  EXPECT_FALSE(watch.Open(dir.File("absent")));
+  EXPECT_FALSE(watch.IsOpen());
+  EXPECT_FALSE(watch.ReadChanges(true, platform::kNotifyFileName));
+  DirectoryChangePort port;
+  ASSERT_TRUE(port.Open());
+  EXPECT_FALSE(port.Attach(&watch, 1));
+  ASSERT_TRUE(watch.Open(dir.path()));
+  EXPECT_FALSE(port.Attach(&watch, 0)) << "key 0 is the stop packet";
+}
+
+}  // namespace
