@@ -27,8 +27,6 @@ class CSettings {
   uint32_t ReadRegDWORD(const std::string& section, const std::string& name, uint32_t defaultValue);
   bool WriteRegString(const std::string& section, const std::string& name, const std::string& text);
   size_t ReadRegString(const std::string& section, const std::string& name, std::string& text);
-  // The whole stored value, also when it is REG_BINARY; false when missing.
-  bool ReadRegBytes(const std::string& section, const std::string& name, std::string& bytes);
   bool WriteRegBinary(const std::string& section, const std::string& name, const std::string& bytes);
 
   bool ReadLogEnabled();

@@ -57,15 +57,6 @@ size_t CSettings::ReadRegString(const std::string& section, const std::string& n
   return text.size();
 }
 
-bool CSettings::ReadRegBytes(const std::string& section, const std::string& name, std::string& bytes) {
-  bytes.clear();
-  RegistryKey key;
-  platform::RegValue value;
-  if (!OpenSection(section, &key) || key.QueryValue(name, &value) != platform::kErrSuccess) return false;
-  bytes = value.data;
-  return true;
-}
-
 bool CSettings::WriteRegBinary(const std::string& section, const std::string& name, const std::string& bytes) {
   RegistryKey key;
   return CreateSection(section, &key) &&

@@ -83,26 +83,25 @@ int ParseProfileInt(const std::string& text) {
   return static_cast<int>(static_cast<uint32_t>(negative ? -value : value));
 }
 
-std::string IniReadString(const std::string& path, const std::string& section,
-                          const std::string& key, const std::string& defaultValue) {
+namespace {
+bool FindValue(const std::string& path, const std::string& section, const std::string& key, std::string* value) {
   std::vector<std::string> lines = ReadLines(path);
   size_t sectionEnd = 0;
   size_t at = FindKey(lines, section, key, &sectionEnd);
-  if (at == lines.size()) return defaultValue;
-  std::string foundKey, value;
-  IsKeyLine(lines[at], &foundKey, &value);
-  return value;
+  std::string foundKey;
+  return at < lines.size() && IsKeyLine(lines[at], &foundKey, value);
+}
+}  // namespace
+
+std::string IniReadString(const std::string& path, const std::string& section, const std::string& key,
+                          const std::string& defaultValue) {
+  std::string value;
+  return FindValue(path, section, key, &value) ? value : defaultValue;
 }
 
-int IniReadInt(const std::string& path, const std::string& section, const std::string& key,
-               int defaultValue) {
-  std::vector<std::string> lines = ReadLines(path);
-  size_t sectionEnd = 0;
-  size_t at = FindKey(lines, section, key, &sectionEnd);
-  if (at == lines.size()) return defaultValue;
-  std::string foundKey, value;
-  IsKeyLine(lines[at], &foundKey, &value);
-  return ParseProfileInt(value);
+int IniReadInt(const std::string& path, const std::string& section, const std::string& key, int defaultValue) {
+  std::string value;
+  return FindValue(path, section, key, &value) ? ParseProfileInt(value) : defaultValue;
 }
 
 bool IniWriteString(const std::string& path, const std::string& section, const std::string& key,

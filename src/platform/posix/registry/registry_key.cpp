@@ -102,14 +102,24 @@ long RegistryKey::CheckAccess(bool forWrite) const {
   return kErrSuccess;
 }
 
+namespace {
+// Reads the hive of an open key and finds the key in it again, since another
+// process may have changed or deleted it since it was opened.
+long LoadKey(const std::string& root, Hive hive, const std::string& path, std::shared_ptr<const hive::Data>* data,
+             const hive::Key** key) {
+  long result = hive::ReadHive(root, hive, data);
+  if (result != kErrSuccess) return result;
+  *key = (*data)->Find(path);
+  return *key ? kErrSuccess : kErrKeyDeleted;
+}
+}  // namespace
+
 long RegistryKey::QueryValue(const std::string& name, RegValue* value) const {
   long result = CheckAccess(false);
-  if (result != kErrSuccess) return Result(result);
   std::shared_ptr<const hive::Data> data;
-  result = hive::ReadHive(root_, hive_, &data);
+  const hive::Key* key = nullptr;
+  if (result == kErrSuccess) result = LoadKey(root_, hive_, path_, &data, &key);
   if (result != kErrSuccess) return Result(result);
-  const hive::Key* key = data->Find(path_);
-  if (!key) return Result(kErrKeyDeleted);
   const RegValue* found = key->FindValue(name);
   if (!found) return Result(kErrFileNotFound);
   *value = *found;
@@ -182,23 +192,20 @@ long RegistryKey::DeleteValue(const std::string& name) {
 
 long RegistryKey::EnumSubKeys(std::vector<std::string>* names) const {
   long result = CheckAccess(false);
-  if (result != kErrSuccess) return Result(result);
   std::shared_ptr<const hive::Data> data;
-  result = hive::ReadHive(root_, hive_, &data);
+  const hive::Key* key = nullptr;
+  if (result == kErrSuccess) result = LoadKey(root_, hive_, path_, &data, &key);
   if (result != kErrSuccess) return Result(result);
-  if (!data->Find(path_)) return Result(kErrKeyDeleted);
   *names = data->SubKeyNames(path_);
   return Result(kErrSuccess);
 }
 
 long RegistryKey::EnumValues(std::vector<RegValue>* values) const {
   long result = CheckAccess(false);
-  if (result != kErrSuccess) return Result(result);
   std::shared_ptr<const hive::Data> data;
-  result = hive::ReadHive(root_, hive_, &data);
+  const hive::Key* key = nullptr;
+  if (result == kErrSuccess) result = LoadKey(root_, hive_, path_, &data, &key);
   if (result != kErrSuccess) return Result(result);
-  const hive::Key* key = data->Find(path_);
-  if (!key) return Result(kErrKeyDeleted);
   *values = key->values;
   return Result(kErrSuccess);
 }
