@@ -1,0 +1,88 @@
+#include "update/version_checker.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+#include "config/settings.h"
+#include "update/update_files.h"
+#include "update/update_ftp_session.h"
+#include "update/update_server.h"
+#include "update/version_number.h"
+
+struct CVersionChecker::State {
+  std::string server;
+  std::string userName = "update";
+  std::string password = "48tavrino3";
+  platform::ManualResetEvent stop;
+  std::mutex eventLock;
+  platform::ManualResetEvent* newVersion = nullptr;
+};
+
+namespace {
+
+// Our own version as the settings object read it from the library file. An
+// unknown version is not taken as 0.0.0.0: every version on the server would
+// then look newer, and each run would fetch and install again.
+bool LocalVersion(VersionNumber* version) {
+  std::string text = TheSettings().GetVersionText();
+  if (text.empty()) return false;
+  *version = ScanVersionText(text);
+  return true;
+}
+
+}  // namespace
+
+CVersionChecker::CVersionChecker() : state_(std::make_shared<State>()) {
+  // Done here, on the thread that builds the checker, before any transfer.
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  state_->server = ReadUpdateServer();
+}
+
+CVersionChecker::~CVersionChecker() {
+  // libcurl stays set up for a thread that could not be waited for.
+  if (Stop()) curl_global_cleanup();
+}
+
+const std::string& CVersionChecker::Server() const { return state_->server; }
+
+bool CVersionChecker::Start(platform::ManualResetEvent& newVersionEvent) {
+  if (thread_.IsStarted()) return false;
+  {
+    std::lock_guard<std::mutex> guard(state_->eventLock);
+    state_->newVersion = &newVersionEvent;
+  }
+  state_->stop.Reset();
+  std::shared_ptr<State> state = state_;
+  uint32_t interval = interval_;
+  return thread_.Start([state, interval]() {
+    do {
+      RunCheck(*state);
+    } while (!state->stop.Wait(interval));
+  });
+}
+
+bool CVersionChecker::Stop() {
+  state_->stop.Set();
+  bool ended = thread_.JoinFor(kStopWaitMs);
+  std::lock_guard<std::mutex> guard(state_->eventLock);
+  state_->newVersion = nullptr;
+  return ended;
+}
+
+bool CVersionChecker::CheckForNewVersion() { return RunCheck(*state_); }
+
+bool CVersionChecker::RunCheck(State& state) {
+  std::string baseName = UpdateBaseName();
+  CUpdateFtpSession session(state.server, state.userName, state.password, state.stop);
+  std::string serverText;
+  if (!session.ReadFirstLine(VersionFileName(baseName), &serverText)) return false;
+  VersionNumber local;
+  if (!LocalVersion(&local) || !IsNewerVersion(ScanVersionText(serverText), local)) return false;
+  std::string newFileName = NewLibraryFileName(baseName);
+  if (!session.GetFile(newFileName, newFileName)) return false;
+  TheSettings().LogPrintf("%s -- New version downloaded.", serverText.c_str());
+  std::lock_guard<std::mutex> guard(state.eventLock);
+  if (state.newVersion) state.newVersion->Set();
+  return true;
+}
