@@ -1,0 +1,14 @@
+#pragma once
+// Whether a run can start reporting with the stored account, without asking.
+#include "report/server_account.h"
+
+enum class AccountStart {
+  kReady,       // the account is complete and stored, defaults included
+  kNeedsSetup,  // no settings key or no site id: the Setup dialog must ask
+  kNotStored,   // the settings key cannot be written: the run ends
+};
+
+// Loads the account. When it is complete, or only needed defaults or the
+// replacement of older defaults, stores it back (so the registry holds the
+// values in use) and returns kReady, or kNotStored when that fails.
+AccountStart SettleAccountAtStart(CServerAccount& account);

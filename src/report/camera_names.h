@@ -1,0 +1,13 @@
+#pragma once
+// The camera names section of the report, read from the DVR's settings.
+#include "platform/file.h"
+
+// Appends "<CAMERANAME%d>%s</CAMERANAME%d>" for each camera whose name in the
+// DVR's settings differs, other than in letter case, from the last one
+// reported since the library was loaded, and remembers it. Cameras without
+// a key, or with an empty or unreadable name, are skipped.
+void WriteChangedCameraNames(platform::File& reportFile);
+
+// Forgets every reported name, as if the library had just been loaded.
+// Tests only: the agent keeps the names for the life of the process.
+void ClearCameraNameCache();

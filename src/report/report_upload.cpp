@@ -1,0 +1,70 @@
+#include "report/report_upload.h"
+
+#include <atomic>
+#include <ctime>
+
+#include "config/settings.h"
+#include "config/string_resources.h"
+#include "platform/errors.h"
+#include "report/ftp_put.h"
+#include "report/internet_errors.h"
+#include "report/remote_file_name.h"
+
+namespace {
+
+// A refused login is logged once for as long as the library is loaded: a
+// wrong password would otherwise fill the log once a minute.
+std::atomic<bool> loginErrorReported {false};
+
+// Users mail this log around, so the password never appears in it.
+constexpr char kMaskedPassword[] = "********";
+
+void LogInternetError(const ServerAccount& account, const FtpPutResult& result) {
+  CSettings& settings = TheSettings();
+  if (result.errorCode == kInetErrIncorrectPassword) {
+    if (!loginErrorReported.exchange(true)) settings.LogString(kIdsInvalidLogin);
+    return;
+  }
+  settings.LogPrintf("FTP Error: %d, 1=%s, 2=%s, 3=%s", static_cast<int>(result.errorCode),
+                     account.serverAddress.c_str(), account.userID.c_str(), kMaskedPassword);
+  settings.LogStringArg(kIdsSendDataError, result.message);
+}
+
+bool SendReportUnguarded(const ServerAccount& account, const std::string& reportPath) {
+  FtpPutRequest request {account.serverAddress, account.userID, account.password, reportPath,
+                         NextRemoteFileName(account.siteID, std::time(nullptr))};
+  const FtpPutResult result = FtpPutFile(request);
+  CSettings& settings = TheSettings();
+  switch (result.outcome) {
+    case FtpPutOutcome::kStored:
+      return true;
+    case FtpPutOutcome::kNoSession:
+      settings.LogPrintf("SendData() Error: %s. Not sending.", result.message.c_str());
+      return false;
+    case FtpPutOutcome::kNotConnected:
+      LogInternetError(account, result);
+      return false;
+    case FtpPutOutcome::kStoreRefused:
+    case FtpPutOutcome::kLocalFile:
+      settings.LogPrintf("Error in FTP PutFile statement of SendData.");
+      return false;
+    case FtpPutOutcome::kTransferFailed:
+      // The connection broke after the login: the store failed, and why.
+      settings.LogPrintf("Error in FTP PutFile statement of SendData.");
+      LogInternetError(account, result);
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool SendReport(const ServerAccount& account, const std::string& reportPath) {
+  try {
+    return SendReportUnguarded(account, reportPath);
+  } catch (...) {
+    TheSettings().LogPrintf("SendData() Unknown Error: Error Code %d. Could not send data.",
+                            static_cast<int>(platform::LastErrorCode()));
+    return false;
+  }
+}
