@@ -1,0 +1,301 @@
+// The tables of one database pass: the table list, the incremental window
+// read, the whole-table read and the walk that writes the rows.
+#include <new>
+
+#include "common/strings.h"
+#include "config/settings.h"
+#include "platform/errors.h"
+#include "sources/db_monitor.h"
+#include "sources/odbc_cursor.h"
+#include "sources/source_report_lines.h"
+#include "sources/table_positions.h"
+
+namespace {
+
+constexpr size_t kLoggedMessageChars = 253;
+// A key value that is not a number (ERROR_INVALID_DATA).
+constexpr long kErrInvalidData = 13;
+
+// The code the log quotes: the ODBC return code of a failed call the driver
+// explained, else the thread's last system error.
+int ErrorCode(const odbc::OdbcError& error) {
+  return error.IsDatabaseError() ? static_cast<int>(error.returnCode()) : static_cast<int>(platform::LastErrorCode());
+}
+
+int ColumnIndex(const std::vector<std::string>& names, const char* wanted) {
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (EqualsNoCase(names[i], wanted)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool CDBMonitor::GetTableNames() {
+  queryText_ = "SELECT * FROM tblTables";
+  odbc::OdbcError error;
+  if (cursor_->Open(queryText_, &error)) {
+    bool built = AppendListedTables();
+    CloseCursor();
+    return built;
+  }
+  CloseCursor();
+  // Only a database that has no table list gets the fixed one; a list that
+  // exists but could not be read now (a locked file) is tried next pass.
+  bool exists = true;
+  odbc::OdbcError catalogError;
+  if (cursor_->HasTable("tblTables", &exists, &catalogError) && !exists) return UseFixedTableList();
+  if (error.IsDatabaseError()) {
+    TheSettings().LogPrintf("CDBMonitor::GetTableNames() Error: %s", error.MessageText(kLoggedMessageChars).c_str());
+  } else {
+    TheSettings().LogPrintf("CDBMonitor::GetTableNames() Error #%d", static_cast<int>(platform::LastErrorCode()));
+  }
+  return false;
+}
+
+bool CDBMonitor::AppendListedTables() {
+  const std::vector<std::string> columns = cursor_->ColumnNames();
+  int nameColumn = ColumnIndex(columns, "TableName");
+  int limitColumn = ColumnIndex(columns, "SendLimit");
+  if (nameColumn < 0 || limitColumn < 0) {
+    TheSettings().LogPrintf("CDBMonitor::GetTableNames() Error #%d", static_cast<int>(platform::kErrInvalidParameter));
+    return false;
+  }
+  odbc::OdbcError error;
+  std::string name, limit;
+  for (;;) {
+    odbc::FetchResult fetched = cursor_->MoveNext(&error);
+    if (fetched == odbc::FetchResult::kEnd) return true;
+    // Values are read left to right, whichever column comes first.
+    bool read = fetched == odbc::FetchResult::kRow;
+    if (read && nameColumn < limitColumn) {
+      read = cursor_->ReadText(nameColumn, &name, &error) && cursor_->ReadText(limitColumn, &limit, &error);
+    } else if (read) {
+      read = cursor_->ReadText(limitColumn, &limit, &error) && cursor_->ReadText(nameColumn, &name, &error);
+    }
+    if (!read) {
+      if (error.IsDatabaseError()) {
+        TheSettings().LogPrintf("CDBMonitor::GetTableNames() Error: %s", error.MessageText(kLoggedMessageChars).c_str());
+      } else {
+        TheSettings().LogPrintf("CDBMonitor::GetTableNames() Error #%d", static_cast<int>(platform::LastErrorCode()));
+      }
+      // A list cut short would leave its later tables unread for the life
+      // of the monitor; the whole list is read again next pass instead.
+      tables_.clear();
+      return false;
+    }
+    if (IsExcludedTable(name)) continue;
+    MonitoredTable table;
+    table.name = name;
+    table.sendLimit = limit.empty() ? 0 : static_cast<uint32_t>(DecimalValue(limit));
+    try {
+      tables_.push_back(std::move(table));
+    } catch (const std::bad_alloc&) {
+      TheSettings().LogPrintf("CDBMonitor::GetTableNames() Error: %s. Could not assign all tables to CArray.",
+                              "Out of memory.");
+      tables_.clear();
+      return false;
+    }
+  }
+}
+
+bool CDBMonitor::UseFixedTableList() {
+  try {
+    tables_ = FixedTableList();
+  } catch (const std::bad_alloc&) {
+    TheSettings().LogPrintf("CDBMonitor::GetTableNames() Error: %s. Transaction db entries will not be sent.",
+                            "Out of memory.");
+    return false;
+  }
+  return true;
+}
+
+bool CDBMonitor::LoadRecordCounts() {
+  LoadTablePositions(&tables_);
+  return true;
+}
+
+bool CDBMonitor::QueryTables(platform::File& reportFile) {
+  for (size_t i = 0; i < tables_.size(); ++i) {
+    const std::string table = tables_[i].name;
+    if (tables_[i].sendLimit != 0) {
+      QMXQueryTransactions(table, table, i, reportFile);
+    } else {
+      QMXQueryTable(table, table, i, reportFile);
+    }
+  }
+  return true;
+}
+
+bool CDBMonitor::QMXQueryTransactions(const std::string& table, const std::string& element, size_t i,
+                                      platform::File& reportFile) {
+  MonitoredTable& state = tables_[i];
+  odbc::OdbcError error;
+  queryText_ = "SELECT Top 1 * FROM " + table;
+  if (!cursor_->Open(queryText_, &error)) {
+    if (error.IsDatabaseError()) {
+      TheSettings().LogPrintf("QMXQueryTransactions(): query: %s, error code: %d, error message: %s",
+                              queryText_.c_str(), static_cast<int>(error.returnCode()), error.MessageText().c_str());
+    } else {
+      TheSettings().LogPrintf("QMXQueryTransactions(): Could not open recordset from query: %s , Error code: %d",
+                              queryText_.c_str(), static_cast<int>(platform::LastErrorCode()));
+    }
+    CloseCursor();
+    return false;
+  }
+  odbc::FetchResult fetched = cursor_->MoveNext(&error);
+  if (fetched == odbc::FetchResult::kError || cursor_->ColumnCount() == 0) {
+    TheSettings().LogPrintf("QMXQueryTransactions(): Could not GetODBCFieldInfo, query: %s , Error code: %d",
+                            queryText_.c_str(), ErrorCode(error));
+    CloseCursor();
+    return false;
+  }
+  if (fetched == odbc::FetchResult::kEnd) {
+    CloseCursor();
+    return false;
+  }
+  const std::string keyColumn = cursor_->ColumnNames()[0];
+  CloseCursor();
+  const uint32_t width = WindowWidth(state);
+
+  int32_t position = static_cast<int32_t>(state.recordCount);
+  if (state.recordCount == 0) {
+    // The window starts at the smallest key; a database need not return
+    // its rows in key order, so the first row returned may not hold it.
+    int32_t firstKey = 0;
+    if (SmallestKeyAbove(table, keyColumn, nullptr, &firstKey) != KeyLookup::kFound) return false;
+    position = static_cast<int32_t>(static_cast<int64_t>(firstKey) - 1);
+    state.recordCount = static_cast<uint32_t>(position);
+  }
+
+  if (!OpenWindow(table, keyColumn, position, width)) return false;
+  fetched = cursor_->MoveNext(&error);
+  if (fetched == odbc::FetchResult::kEnd) {
+    // No key in the window: a gap at least as wide as the window. Without
+    // a jump to the next key above it the table would never move again.
+    CloseCursor();
+    int32_t nextKey = 0;
+    KeyLookup lookup = SmallestKeyAbove(table, keyColumn, &position, &nextKey);
+    if (lookup == KeyLookup::kNone) return true;
+    if (lookup == KeyLookup::kFailed) return false;
+    position = static_cast<int32_t>(static_cast<int64_t>(nextKey) - 1);
+    state.recordCount = static_cast<uint32_t>(position);
+    if (!OpenWindow(table, keyColumn, position, width)) return false;
+    fetched = cursor_->MoveNext(&error);
+  }
+  if (fetched == odbc::FetchResult::kError) {
+    TheSettings().LogPrintf(
+        "QMXQueryTransactions()!: Could not move to first record of recordset, query = %s , error code = %d",
+        queryText_.c_str(), ErrorCode(error));
+    CloseCursor();
+    return false;
+  }
+  if (fetched == odbc::FetchResult::kRow) WriteTableRows(table, element, i, reportFile);
+  CloseCursor();
+  return true;
+}
+
+CDBMonitor::KeyLookup CDBMonitor::SmallestKeyAbove(const std::string& table, const std::string& keyColumn,
+                                                  const int32_t* position, int32_t* key) {
+  queryText_ = "SELECT MIN(" + keyColumn + ") FROM " + table;
+  if (position) queryText_ += " WHERE " + keyColumn + " > " + std::to_string(*position);
+  odbc::OdbcError error;
+  std::string text;
+  bool read = cursor_->Open(queryText_, &error);
+  odbc::FetchResult fetched = read ? cursor_->MoveNext(&error) : odbc::FetchResult::kError;
+  if (fetched == odbc::FetchResult::kRow) read = cursor_->ReadText(0, &text, &error);
+  CloseCursor();
+  if (!read || fetched == odbc::FetchResult::kError) {
+    TheSettings().LogPrintf("QMXQueryTransactions()!: Could not open recordset, query = %s , error code = %d",
+                            queryText_.c_str(), ErrorCode(error));
+    return KeyLookup::kFailed;
+  }
+  if (fetched == odbc::FetchResult::kEnd || text.empty()) return KeyLookup::kNone;
+  if (!StartsWithNumber(text)) {
+    TheSettings().LogPrintf("QMXQueryTransactions(): Could not GetODBCFieldInfo, query: %s , Error code: %d",
+                            queryText_.c_str(), static_cast<int>(kErrInvalidData));
+    return KeyLookup::kFailed;
+  }
+  *key = DecimalValue(text);
+  return KeyLookup::kFound;
+}
+
+bool CDBMonitor::OpenWindow(const std::string& table, const std::string& keyColumn, int32_t position,
+                            uint32_t width) {
+  // The upper bound is reckoned in 64 bits so a window near the top of the
+  // key range does not wrap below its start.
+  int64_t upper = static_cast<int64_t>(position) + width;
+  queryText_ = "SELECT * FROM " + table + " WHERE " + keyColumn + " > " + std::to_string(position) + " AND " +
+               keyColumn + " <= " + std::to_string(upper) + " ORDER BY " + keyColumn;
+  odbc::OdbcError error;
+  if (cursor_->Open(queryText_, &error)) return true;
+  TheSettings().LogPrintf("QMXQueryTransactions()!: Could not open recordset, query = %s , error code = %d",
+                          queryText_.c_str(), ErrorCode(error));
+  CloseCursor();
+  return false;
+}
+
+bool CDBMonitor::QMXQueryTable(const std::string& table, const std::string& element, size_t i,
+                               platform::File& reportFile) {
+  MonitoredTable& state = tables_[i];
+  odbc::OdbcError error;
+  queryText_ = "SELECT * FROM " + table;
+  bool opened = cursor_->Open(queryText_, &error);
+  odbc::FetchResult fetched = opened ? cursor_->MoveNext(&error) : odbc::FetchResult::kError;
+  if (fetched == odbc::FetchResult::kError) {
+    // A result that opened but cannot reach its first row is treated as a
+    // failed query of the table.
+    if (error.IsDatabaseError()) {
+      TheSettings().LogPrintf("QMXQueryTable()!: Could not open recordset, query = %s, error code = %d",
+                              queryText_.c_str(), static_cast<int>(error.returnCode()));
+    } else {
+      TheSettings().LogPrintf("QMXQueryTable()!: Unknown error. Could not open recordset, query = %s, error code = %d",
+                              queryText_.c_str(), static_cast<int>(platform::LastErrorCode()));
+    }
+    CloseCursor();
+    return false;
+  }
+  // A whole table is sent while its stored count is 0, so once only.
+  int64_t rowsSeen = static_cast<int64_t>(cursor_->RowsPassed());
+  if (fetched == odbc::FetchResult::kRow && static_cast<int32_t>(state.recordCount) < rowsSeen) {
+    WriteTableRows(table, element, i, reportFile);
+  }
+  CloseCursor();
+  return true;
+}
+
+bool CDBMonitor::WriteTableRows(const std::string& /*table*/, const std::string& element, size_t i,
+                                platform::File& reportFile) {
+  // The cursor stands on the first row. Any failure ends the walk without
+  // moving the position: the rows written stay and are sent again later.
+  RowLineBuilder line(element);
+  odbc::OdbcError error;
+  std::string value, keyText, lastKeyText;
+  const std::vector<std::string> columns = cursor_->ColumnNames();
+  for (;;) {
+    line.Begin();
+    for (int column = 0; column < static_cast<int>(columns.size()); ++column) {
+      if (!cursor_->ReadText(column, &value, &error)) return true;
+      if (column == 0) keyText = value;
+      line.AddColumn(columns[static_cast<size_t>(column)], value);
+    }
+    if (!WriteLine(reportFile, line.End())) return true;
+    lastKeyText = keyText;
+    odbc::FetchResult fetched = cursor_->MoveNext(&error);
+    if (fetched == odbc::FetchResult::kError) return true;
+    if (fetched == odbc::FetchResult::kEnd) break;
+  }
+  if (tables_[i].sendLimit != 0) {
+    SaveLastTransSent(i, lastKeyText);
+  } else {
+    tables_[i].newRecordCount = static_cast<uint32_t>(cursor_->RowsPassed());
+  }
+  return true;
+}
+
+bool CDBMonitor::SaveLastTransSent(size_t i, const std::string& lastKeyText) {
+  // The walk ends on the last row of the window, so its key is the one the
+  // driver would give after a move to the last row.
+  tables_[i].newRecordCount = static_cast<uint32_t>(DecimalValue(lastKeyText));
+  return true;
+}

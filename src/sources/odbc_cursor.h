@@ -1,0 +1,68 @@
+#pragma once
+// The one statement the monitor runs its queries on: a static, read-only,
+// scrollable cursor whose values are read whole as character text.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sources/odbc_connection.h"
+#include "sources/odbc_error.h"
+#include "sources/odbc_handle.h"
+
+namespace odbc {
+
+constexpr unsigned kQueryTimeoutSeconds = 15;
+
+enum class FetchResult { kRow, kEnd, kError };
+
+class OdbcCursor {
+ public:
+  OdbcCursor() = default;
+  ~OdbcCursor() = default;
+  OdbcCursor(const OdbcCursor&) = delete;
+  OdbcCursor& operator=(const OdbcCursor&) = delete;
+
+  // Creates the statement on an open connection.
+  bool Create(OdbcConnection& connection, OdbcError* error);
+  void Release();
+  bool IsCreated() const { return statement_.valid(); }
+
+  // Runs a query. A leading "SELECT Top N" is sent without its TOP clause
+  // and limited to N rows when the database does not accept TOP.
+  bool Open(const std::string& sql, OdbcError* error);
+  // Asks the catalog whether a table or view of that name (letter case
+  // aside, as unquoted SQL names go) exists; false when it cannot tell.
+  bool HasTable(const std::string& name, bool* exists, OdbcError* error);
+  // Ends the current result; the statement stays for the next query.
+  void Close();
+  bool IsOpen() const { return open_; }
+
+  // Moves to the next row (the first, right after Open).
+  FetchResult MoveNext(OdbcError* error);
+  // Rows the cursor has moved onto since Open; drivers need not count them.
+  uint64_t RowsPassed() const { return rowsPassed_; }
+
+  int ColumnCount() const { return static_cast<int>(columnNames_.size()); }
+  // Column names as the driver reports them for the result.
+  const std::vector<std::string>& ColumnNames() const { return columnNames_; }
+  // The current row's column (from 0) converted to text, whatever its
+  // length; NULL reads as empty text. Columns must be read left to right.
+  bool ReadText(int column, std::string* text, OdbcError* error);
+
+ private:
+  void ConfigureStatement();
+  bool ApplyRowLimit(bool limited, uint64_t maxRows);
+  bool ReadColumnNames(OdbcError* error);
+  OdbcError StatementError(SQLRETURN code) const;
+
+  OdbcConnection* connection_ = nullptr;
+  StatementHandle statement_;
+  bool open_ = false;
+  bool maxRowsWorks_ = true;
+  uint64_t currentMaxRows_ = 0;
+  uint64_t rowsPassed_ = 0;
+  std::vector<std::string> columnNames_;
+  std::vector<char> chunk_;
+};
+
+}  // namespace odbc
