@@ -1,6 +1,50 @@
 #include "dvr/dvr_settings_watcher.h"
 
-CDvrSettingsWatcher::CDvrSettingsWatcher() = default;
-CDvrSettingsWatcher::~CDvrSettingsWatcher() = default;
+#include "dvr/dvr_keys.h"
+#include "platform/errors.h"
+#include "platform/registry.h"
 
-bool CDvrSettingsWatcher::Start(platform::ManualResetEvent*) { return false; }
+namespace {
+
+constexpr uint32_t kWatcherStopWaitMs = 300000;
+
+}  // namespace
+
+CDvrSettingsWatcher::CDvrSettingsWatcher() = default;
+
+CDvrSettingsWatcher::~CDvrSettingsWatcher() { Stop(); }
+
+bool CDvrSettingsWatcher::Start(platform::ManualResetEvent* changeEvent) {
+  if (watcher_ || !changeEvent) return false;
+  changeEvent_ = changeEvent;
+  stopEvent_.Reset();
+  auto watcher = std::make_unique<platform::Thread>();
+  if (!watcher->Start([this]() { WatcherThread(); })) return false;
+  watcher_ = std::move(watcher);
+  return true;
+}
+
+void CDvrSettingsWatcher::Stop() {
+  if (!watcher_) return;
+  stopEvent_.Set();
+  watcher_->JoinFor(kWatcherStopWaitMs);
+  watcher_.reset();
+}
+
+void CDvrSettingsWatcher::WatcherThread() {
+  // Without the DVR's key (the DVR never ran for this user) or a
+  // notification there is nothing to watch; the readers keep what they read
+  // at start.
+  platform::RegistryKey key;
+  if (key.Open(platform::Hive::kCurrentUser, kDvrSettingsKey, platform::RegAccess::kRead) != platform::kErrSuccess) {
+    return;
+  }
+  if (key.NotifyChange(true, &notificationEvent_) != platform::kErrSuccess) return;
+  while (true) {
+    int signalled = platform::WaitForAny({&notificationEvent_, &stopEvent_}, platform::kInfinite);
+    if (signalled != 0) return;
+    changeEvent_->Set();
+    notificationEvent_.Reset();
+    if (key.NotifyChange(true, &notificationEvent_) != platform::kErrSuccess) return;
+  }
+}

@@ -1,6 +1,9 @@
 #pragma once
 // Turns changes of the DVR's registry settings into a signal for its owner.
+#include <memory>
+
 #include "platform/event.h"
+#include "platform/thread.h"
 
 class CDvrSettingsWatcher {
  public:
@@ -12,4 +15,14 @@ class CDvrSettingsWatcher {
   // Sets changeEvent whenever the DVR's settings change; true when the
   // watcher thread was created.
   bool Start(platform::ManualResetEvent* changeEvent);
+  // Ends the watcher thread; the destructor does it too.
+  void Stop();
+
+ private:
+  void WatcherThread();
+
+  platform::ManualResetEvent* changeEvent_ = nullptr;
+  platform::ManualResetEvent stopEvent_;
+  platform::ManualResetEvent notificationEvent_;
+  std::unique_ptr<platform::Thread> watcher_;
 };

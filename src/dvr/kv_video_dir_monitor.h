@@ -1,8 +1,15 @@
 #pragma once
 // Watches the DVR's video directories for finished recordings.
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
 #include <string>
 
+#include "dvr/dvr_keys.h"
+#include "platform/directory_watch.h"
 #include "platform/file.h"
+#include "platform/thread.h"
 
 class CKVVideoDirMonitor {
  public:
@@ -11,7 +18,11 @@ class CKVVideoDirMonitor {
   CKVVideoDirMonitor(const CKVVideoDirMonitor&) = delete;
   CKVVideoDirMonitor& operator=(const CKVVideoDirMonitor&) = delete;
 
+  // Reads the DVR's directory list and watches it; false when nothing is
+  // watched.
   bool Start();
+  // Ends the worker and closes every directory.
+  void Stop();
   // Appends one element per camera whose latest recording changed.
   bool WriteKVVideoStatus(platform::File& reportFile);
   void SetReload();
@@ -20,4 +31,30 @@ class CKVVideoDirMonitor {
   int GetVideoDirCount();
   // The directory at index and whether it is being watched.
   std::string GetVideoDir(int index, bool* watched);
+
+  // Records a recording when name (relative to a watched directory) is one.
+  static void ProcessVideoFile(const std::string& name);
+
+ private:
+  // The *Locked operations run with dirLock_ held.
+  int ReadVideoDirsLocked();
+  bool StartWatchLocked(int count);
+  bool SetupVideoDirMonitoringCompletionPortLocked(int count);
+  bool RequestChangeNotifyOnKVVideoDirsLocked();
+  void StopLocked();
+  void RestartLocked(int count);
+  void CloseHandlesLocked();
+  void WorkerThread();
+
+  // Guards the directory list, the count and the watches' open state
+  // against the Debug Settings dialog's reads. The worker never takes it.
+  std::mutex dirLock_;
+  std::array<platform::DirectoryWatch, kMaxVideoDirectories> watches_;
+  int count_ = 0;
+  platform::DirectoryChangePort port_;
+  std::unique_ptr<platform::Thread> worker_;
+  std::array<std::string, kMaxVideoDirectories> paths_;
+  // The list the running watch was started with.
+  std::array<std::string, kMaxVideoDirectories> knownDirs_;
+  std::atomic<bool> reload_{true};
 };

@@ -1,0 +1,37 @@
+#include "dvr/status_report.h"
+
+#include <mutex>
+
+#include "common/strformat.h"
+#include "config/settings.h"
+#include "platform/errors.h"
+
+namespace {
+
+std::mutex reportedLock;
+ReportedStatus reported;
+
+constexpr size_t kMaxLoggedMessage = 255;
+
+bool WriteElement(platform::File& reportFile, const std::string& element) {
+  if (reportFile.Write(element)) return true;
+  std::string message = platform::ErrorMessage(platform::LastErrorCode()).substr(0, kMaxLoggedMessage);
+  TheSettings().LogPrintf("CKVStatusDirMonitor::WriteKVSysStatus() Error: %s", message.c_str());
+  return false;
+}
+
+bool ReportValue(platform::File& reportFile, const char* format, int value, int* last) {
+  if (value == *last) return true;
+  if (!WriteElement(reportFile, StrFormat(format, value))) return false;
+  *last = value;
+  return true;
+}
+
+}  // namespace
+
+bool WriteStatusElements(const ReportedStatus& status, platform::File& reportFile) {
+  std::lock_guard<std::mutex> guard(reportedLock);
+  return ReportValue(reportFile, "<CAMERACOUNT> %d </CAMERACOUNT>", status.cameraCount, &reported.cameraCount) &&
+         ReportValue(reportFile, "<CAMERAON> %d </CAMERAON>", status.onMask, &reported.onMask) &&
+         ReportValue(reportFile, "<SIGNALON> %d </SIGNALON>", status.signalMask, &reported.signalMask);
+}

@@ -1,0 +1,49 @@
+#include "dvr/video_report.h"
+
+#include <mutex>
+
+#include "common/strformat.h"
+#include "config/settings.h"
+#include "dvr/dvr_keys.h"
+#include "platform/errors.h"
+
+namespace {
+
+struct Recording {
+  uint32_t number = 0;
+  bool motion = false;
+};
+
+std::mutex tablesLock;
+Recording latest[kCameraCount];
+uint32_t lastReported[kCameraCount];
+
+constexpr size_t kMaxLoggedMessage = 255;
+
+std::string CameraElements(int camera, const Recording& recording) {
+  std::string text = StrFormat("<KVCAMERA%d> %010u </KVCAMERA%d>", camera, recording.number, camera);
+  if (recording.motion) text += StrFormat("<KVMDET%d> MDET </KVMDET%d>", camera, camera);
+  return text;
+}
+
+}  // namespace
+
+void RecordVideoFile(const VideoFileName& file) {
+  if (file.camera < 0 || file.camera >= kCameraCount) return;
+  std::lock_guard<std::mutex> guard(tablesLock);
+  latest[file.camera] = Recording{file.number, file.motion};
+}
+
+bool WriteVideoElements(platform::File& reportFile) {
+  std::lock_guard<std::mutex> guard(tablesLock);
+  for (int camera = 0; camera < kCameraCount; ++camera) {
+    if (latest[camera].number == lastReported[camera]) continue;
+    if (!reportFile.Write(CameraElements(camera, latest[camera]))) {
+      std::string message = platform::ErrorMessage(platform::LastErrorCode()).substr(0, kMaxLoggedMessage);
+      TheSettings().LogPrintf("CKVVideoDirMonitor::WriteKVVideoStatus() Error: %s", message.c_str());
+      return false;
+    }
+    lastReported[camera] = latest[camera].number;
+  }
+  return true;
+}
