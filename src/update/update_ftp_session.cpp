@@ -1,12 +1,15 @@
 #include "update/update_ftp_session.h"
 
+#include <algorithm>
+
 #include "platform/file.h"
 #include "update/update_files.h"
 
 namespace {
 
-// A version file is one short line; more than this is not a version file.
+// A version file is one short line.
 constexpr size_t kMaxVersionLine = 1024;
+constexpr size_t kMaxVersionFile = 64 * 1024;
 // Bounds for a server that stops answering, so one dead session cannot hold
 // back every later check.
 constexpr long kConnectTimeoutSeconds = 60;
@@ -79,21 +82,16 @@ CURLcode CUpdateFtpSession::Transfer(const std::string& remoteName, const DataSi
 
 bool CUpdateFtpSession::ReadFirstLine(const std::string& remoteName, std::string* line) {
   std::string text;
-  bool lineComplete = false;
+  size_t received = 0;
+  // A small file is read to its end, so the session's connection stays
+  // usable for the download; a large one is no version file and is cut off.
   CURLcode result = Transfer(remoteName, [&](const char* data, size_t size) {
-    text.append(data, size);
-    size_t end = text.find('\n');
-    if (end != std::string::npos) {
-      text.resize(end);
-      lineComplete = true;
-    } else if (text.size() >= kMaxVersionLine) {
-      text.resize(kMaxVersionLine);
-      lineComplete = true;
-    }
-    // The rest of the file is of no interest.
-    return !lineComplete;
+    received += size;
+    if (text.find('\n') == std::string::npos) text.append(data, std::min(size, kMaxVersionLine));
+    return received <= kMaxVersionFile;
   });
-  if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && lineComplete)) return false;
+  if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && received > kMaxVersionFile)) return false;
+  text.resize(std::min(text.find('\n'), kMaxVersionLine));
   if (!text.empty() && text.back() == '\r') text.pop_back();
   *line = text;
   return true;
