@@ -1,0 +1,53 @@
+#include "report_site.h"
+
+#include <filesystem>
+
+#include "config/rotating_log.h"
+#include "config/settings.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
+
+ReportSite::ReportSite() : previousDirectory_(platform::CurrentDirectory()) {
+  // As a run does when it opens the log: the version text is read once, here,
+  // before the current directory changes.
+  TheSettings().GetVersionText();
+  platform::SetCurrentDirectory(work_.path());
+  TheSettings().Log().Init("Diagnostic", 4 * 1024 * 1024, logs_.path());
+}
+
+ReportSite::~ReportSite() { platform::SetCurrentDirectory(previousDirectory_); }
+
+std::string ReportSite::FtpDir(const std::string& name) const {
+  std::string path = ftp_.File(name);
+  std::filesystem::create_directories(path);
+  return path;
+}
+
+std::string ReportSite::LogText() const {
+  std::string path;
+  TheSettings().GetDiagnosticLogFile(path);
+  return ReadFileText(path);
+}
+
+int ReportSite::CountInLog(const std::string& text) const {
+  const std::string log = LogText();
+  int count = 0;
+  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++count;
+  return count;
+}
+
+void ReportSite::StoreAccountValue(const std::string& name, const std::string& value) {
+  platform::RegistryKey key;
+  key.Create(platform::Hive::kLocalMachine, kSettingsKey);
+  key.SetString(name, value);
+}
+
+std::string ReportSite::StoredAccountValue(const std::string& name) const {
+  platform::RegistryKey key;
+  platform::RegValue value;
+  if (key.Open(platform::Hive::kLocalMachine, kSettingsKey, platform::RegAccess::kRead) != 0 ||
+      key.QueryValue(name, &value) != 0) {
+    return "<missing>";
+  }
+  return value.data;
+}
