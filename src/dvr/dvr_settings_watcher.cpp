@@ -7,6 +7,8 @@
 namespace {
 
 constexpr uint32_t kWatcherStopWaitMs = 300000;
+// How long Start waits for the thread to have its notification in place.
+constexpr uint32_t kWatcherReadyWaitMs = 10000;
 
 }  // namespace
 
@@ -18,9 +20,12 @@ bool CDvrSettingsWatcher::Start(platform::ManualResetEvent* changeEvent) {
   if (watcher_ || !changeEvent) return false;
   changeEvent_ = changeEvent;
   stopEvent_.Reset();
+  readyEvent_.Reset();
   auto watcher = std::make_unique<platform::Thread>();
   if (!watcher->Start([this]() { WatcherThread(); })) return false;
   watcher_ = std::move(watcher);
+  // Once Start returns, every later change is signalled.
+  readyEvent_.Wait(kWatcherReadyWaitMs);
   return true;
 }
 
@@ -36,15 +41,19 @@ void CDvrSettingsWatcher::WatcherThread() {
   // notification there is nothing to watch; the readers keep what they read
   // at start.
   platform::RegistryKey key;
-  if (key.Open(platform::Hive::kCurrentUser, kDvrSettingsKey, platform::RegAccess::kRead) != platform::kErrSuccess) {
-    return;
-  }
-  if (key.NotifyChange(true, &notificationEvent_) != platform::kErrSuccess) return;
+  bool listening =
+      key.Open(platform::Hive::kCurrentUser, kDvrSettingsKey, platform::RegAccess::kRead) == platform::kErrSuccess &&
+      key.NotifyChange(true, &notificationEvent_) == platform::kErrSuccess;
+  readyEvent_.Set();
+  if (!listening) return;
   while (true) {
     int signalled = platform::WaitForAny({&notificationEvent_, &stopEvent_}, platform::kInfinite);
     if (signalled != 0) return;
-    changeEvent_->Set();
+    // Listen again before telling the owner: a change made after the owner
+    // has read the settings then always gives a new signal.
     notificationEvent_.Reset();
-    if (key.NotifyChange(true, &notificationEvent_) != platform::kErrSuccess) return;
+    bool listening = key.NotifyChange(true, &notificationEvent_) == platform::kErrSuccess;
+    changeEvent_->Set();
+    if (!listening) return;
   }
 }

@@ -24,5 +24,7 @@ class CDvrSettingsWatcher {
   platform::ManualResetEvent* changeEvent_ = nullptr;
   platform::ManualResetEvent stopEvent_;
   platform::ManualResetEvent notificationEvent_;
+  // Set by the thread once it listens (or knows it cannot).
+  platform::ManualResetEvent readyEvent_;
   std::unique_ptr<platform::Thread> watcher_;
 };
