@@ -1,0 +1,31 @@
+#include "host/agent_app.h"
+
+#include "config/settings.h"
+
+CAgentApp::CAgentApp() {
+  // The settings object is made first, so that it outlives this object and
+  // the log is joined a last time after everything else is gone.
+  TheSettings();
+  initialized_ = InitInstance();
+}
+
+CAgentApp::~CAgentApp() = default;
+
+bool CAgentApp::InitInstance() {
+  // POSIX sockets need no start-up, unlike Windows Sockets; the FTP and SMTP
+  // clients set their own up on first use.
+  return true;
+}
+
+bool CAgentApp::PreTranslateMessage(const HostMessage& message) {
+  if (message.message != kHostMessageEndRun) return false;
+  endRun_.Set();
+  return true;
+}
+
+bool CAgentApp::OnIdle(long) { return false; }
+
+CAgentApp& TheAgentApp() {
+  static CAgentApp app;
+  return app;
+}

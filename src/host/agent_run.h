@@ -1,0 +1,8 @@
+#pragma once
+// One run of the agent, from "Trellane started." to "Trellane exited.".
+#include "host/agent_app.h"
+
+// Opens the log, runs the main dialog until the run is told to end, and
+// tears everything down. 1 when a new version of the library is ready,
+// else 0.
+int ExecuteRun(CAgentApp& app);

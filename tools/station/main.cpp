@@ -1,0 +1,91 @@
+// station: the host program of the agent. It loads the library named after
+// itself from its own directory (station → station.so), runs ExecThread,
+// installs a downloaded new version when a run ends with 1 and runs again,
+// and exits 0 when a run ends with 0. Ctrl-C and SIGTERM end the run as
+// "Exit" does.
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "agent_library.h"
+#include "host/host_message.h"
+#include "host_log.h"
+#include "library_files.h"
+#include "library_install.h"
+#include "platform/errors.h"
+#include "platform/host_process.h"
+
+namespace {
+
+constexpr int kExitFailure = 1;
+
+// The library and the requests to end the run, shared by the main thread,
+// which runs the agent, and the thread that hears Ctrl-C and SIGTERM.
+class Host {
+ public:
+  Host() : files_(LibraryFilesOfThisHost()) {}
+
+  LoadResult Load() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return LoadAgentLibrary(files_, &agent_);
+  }
+
+  void Unload() {
+    std::lock_guard<std::mutex> guard(lock_);
+    agent_.Unload();
+  }
+
+  // The run itself takes no lock: the end request reaches it meanwhile.
+  int32_t Run() { return agent_.ExecThread(); }
+
+  void RequestEnd() {
+    endRequested_ = true;
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!agent_.IsLoaded()) return;
+    HostMessage endRun {nullptr, kHostMessageEndRun, 0, 0};
+    agent_.FilterDllMsg(&endRun);
+  }
+
+  bool EndRequested() const { return endRequested_; }
+  const LibraryFiles& files() const { return files_; }
+
+ private:
+  const LibraryFiles files_;
+  std::mutex lock_;
+  AgentLibrary agent_;
+  std::atomic<bool> endRequested_ {false};
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv, argv + argc);
+  Host host;
+  platform::TerminationWatch termination;
+  if (!termination.Start([&host] { host.RequestEnd(); })) {
+    HostLog("cannot watch for Ctrl-C and SIGTERM");
+    return kExitFailure;
+  }
+  LoadResult loaded = host.Load();
+  while (loaded == LoadResult::kLoaded && !host.EndRequested() && host.Run() != 0 && !host.EndRequested()) {
+    // The run ended because a new version is ready.
+    std::string error;
+    if (!StageInstall(host.files(), &error)) {
+      HostLog("a new version was announced but cannot be installed (" + error + "); running the current one again");
+      continue;
+    }
+    HostLog("installing " + host.files().download + " as " + host.files().library);
+    loaded = LoadResult::kRestartNeeded;
+  }
+  termination.Stop();
+  host.Unload();
+  if (loaded == LoadResult::kFailed) return kExitFailure;
+  // A staged install is checked when the library loads at the next start.
+  if (loaded == LoadResult::kRestartNeeded && !host.EndRequested()) {
+    platform::RestartProgram(arguments);
+    HostLog("cannot start again: " + platform::ErrorMessage(platform::LastErrorCode()));
+    return kExitFailure;
+  }
+  return 0;
+}
