@@ -22,6 +22,15 @@ int ErrorCode(const odbc::OdbcError& error) {
   return error.IsDatabaseError() ? static_cast<int>(error.returnCode()) : static_cast<int>(platform::LastErrorCode());
 }
 
+// The states drivers give a query of a table that does not exist: ODBC 3,
+// ODBC 2, and PostgreSQL's own, which psqlODBC passes on.
+bool IsMissingTableError(const odbc::OdbcError& error) {
+  for (const odbc::DiagnosticRecord& record : error.records()) {
+    if (record.state == "42S02" || record.state == "S0002" || record.state == "42P01") return true;
+  }
+  return false;
+}
+
 int ColumnIndex(const std::vector<std::string>& names, const char* wanted) {
   for (size_t i = 0; i < names.size(); ++i) {
     if (EqualsNoCase(names[i], wanted)) return static_cast<int>(i);
@@ -42,6 +51,7 @@ bool CDBMonitor::GetTableNames() {
   CloseCursor();
   // Only a database that has no table list gets the fixed one; a list that
   // exists but could not be read now (a locked file) is tried next pass.
+  if (IsMissingTableError(error)) return UseFixedTableList();
   bool exists = true;
   odbc::OdbcError catalogError;
   if (cursor_->HasTable("tblTables", &exists, &catalogError) && !exists) return UseFixedTableList();

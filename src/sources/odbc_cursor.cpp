@@ -129,18 +129,24 @@ bool OdbcCursor::HasTable(const std::string& name, bool* exists, OdbcError* erro
   bool listed = ReadColumnNames(error);
   constexpr int kTableNameColumn = 2;
   std::string tableName;
+  bool anyTable = false;
   while (listed && ColumnCount() > kTableNameColumn) {
     FetchResult fetched = MoveNext(error);
     if (fetched == FetchResult::kEnd) break;
     if (fetched == FetchResult::kError || !ReadText(kTableNameColumn, &tableName, error)) {
       listed = false;
-    } else if (EqualsNoCase(tableName, name)) {
-      *exists = true;
-      break;
+    } else {
+      anyTable = true;
+      if (EqualsNoCase(tableName, name)) {
+        *exists = true;
+        break;
+      }
     }
   }
   Close();
-  return listed;
+  // Some drivers answer a catalog they could not read (a locked file) with
+  // an empty list, so an empty list tells nothing.
+  return listed && anyTable;
 }
 
 bool OdbcCursor::ReadColumnNames(OdbcError* error) {

@@ -31,7 +31,8 @@ class OdbcCursor {
   // and limited to N rows when the database does not accept TOP.
   bool Open(const std::string& sql, OdbcError* error);
   // Asks the catalog whether a table or view of that name (letter case
-  // aside, as unquoted SQL names go) exists; false when it cannot tell.
+  // aside, as unquoted SQL names go) exists; false when it cannot tell,
+  // which includes a catalog that lists no table at all.
   bool HasTable(const std::string& name, bool* exists, OdbcError* error);
   // Ends the current result; the statement stays for the next query.
   void Close();

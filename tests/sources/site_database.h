@@ -1,0 +1,73 @@
+#pragma once
+// A site database for one test: a SQLite file built with the sqlite3 tool and
+// published as a system data source of unixODBC (a temporary ODBCSYSINI
+// naming the SQLite3 ODBC driver, shared by the sites of one test program,
+// one at a time), with a registry and a diagnostic log of its own.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "registry_sandbox.h"
+#include "temp_dir.h"
+
+class SiteDatabase {
+ public:
+  // Declares the system data source "KXD" for site.db (created empty).
+  SiteDatabase();
+  ~SiteDatabase();
+  SiteDatabase(const SiteDatabase&) = delete;
+  SiteDatabase& operator=(const SiteDatabase&) = delete;
+
+  std::string DatabasePath() const { return dir_.File("site.db"); }
+  // Runs SQL on site.db with the sqlite3 tool; fails the test on an error.
+  void Sql(const std::string& sql) const;
+  // Keys from..to (inclusive) into table(ID INTEGER PRIMARY KEY, Note TEXT).
+  void AddKeyedRows(const std::string& table, int from, int to) const;
+  // Lists the tables the monitor reads: name and SendLimit (nullopt: NULL).
+  void ListTables(const std::vector<std::pair<std::string, std::optional<std::string>>>& rows) const;
+
+  // Data sources: system ones in $ODBCSYSINI/odbc.ini, user ones in $ODBCINI.
+  void DeclareSystemDataSource(const std::string& name, const std::string& databasePath);
+  void DeclareUserDataSource(const std::string& name, const std::string& databasePath);
+
+  // Values of HKEY_LOCAL_MACHINE "SOFTWARE\DB4Trellane".
+  void SetSourceValue(const std::string& name, const std::string& value) const;
+  // The stored position of a table; nullopt when none is stored.
+  std::optional<uint32_t> StoredPosition(const std::string& table) const;
+  void StorePosition(const std::string& table, uint32_t position) const;
+
+  // The diagnostic log's entries, without their time stamps.
+  std::vector<std::string> LogEntries() const;
+  std::string ReportPath() const { return dir_.File("report.xml"); }
+  const TempDir& dir() const { return dir_; }
+
+ private:
+  void WriteDataSources();
+
+  RegistrySandbox registry_;
+  TempDir dir_;
+  TempDir logs_;
+  std::vector<std::pair<std::string, std::string>> systemSources_;
+  std::vector<std::pair<std::string, std::string>> userSources_;
+  std::optional<std::string> previousUserIni_;
+};
+
+// Keeps an exclusive lock on a SQLite file (a sqlite3 process inside BEGIN
+// EXCLUSIVE) until it goes out of scope.
+class DatabaseLock {
+ public:
+  explicit DatabaseLock(const std::string& databasePath);
+  ~DatabaseLock();
+  DatabaseLock(const DatabaseLock&) = delete;
+  DatabaseLock& operator=(const DatabaseLock&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  TempDir dir_;
+  FILE* shell_ = nullptr;
+  bool held_ = false;
+};
+
+// The path of the SQLite3 ODBC driver that libsqliteodbc installs.
+std::string SqliteOdbcDriverPath();
