@@ -1,0 +1,62 @@
+// The station host with stand-in libraries: it installs a downloaded
+// station.new only when the new library loads with all three entry points.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "station_sandbox.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(StationInstallTest, NewLibraryIsInstalledAndRunAfterAResultOfOne) {
+  StationSandbox station(FAKE_AGENT_V1);
+  fs::copy_file(FAKE_AGENT_V2, station.WorkFile("station.new"));
+
+  EXPECT_EQ(station.Run(), 0) << station.ErrorOutput();
+  EXPECT_EQ(ReadFileText(station.WorkFile("runs.log")), "v1\nv2\n");
+  EXPECT_TRUE(SameContent(station.BinFile("station.so"), FAKE_AGENT_V2));
+  EXPECT_FALSE(fs::exists(station.BinFile("station.so.old")));
+  EXPECT_FALSE(fs::exists(station.WorkFile("station.new")));
+  EXPECT_NE(station.ErrorOutput().find("installed the new library"), std::string::npos) << station.ErrorOutput();
+}
+
+TEST(StationInstallTest, NewLibraryThatDoesNotLoadIsSetAsideAndTheOldOneRuns) {
+  struct Case {
+    const char* what;
+    std::string file;
+    const char* reason;
+  };
+  const std::string notALibrary = fs::temp_directory_path() / ("not-a-library-" + std::to_string(getpid()));
+  WriteFileText(notALibrary, std::string(4096, '#'));
+  const Case cases[] = {
+      {"an entry point missing", FAKE_AGENT_WITHOUT_FILTER, "does not export FilterDllMsg"},
+      {"not a library at all", notALibrary, "invalid ELF header"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StationSandbox station(FAKE_AGENT_V1);
+    fs::copy_file(c.file, station.WorkFile("station.new"));
+
+    EXPECT_EQ(station.Run(), 0) << station.ErrorOutput();
+    EXPECT_EQ(ReadFileText(station.WorkFile("runs.log")), "v1\nv1\n");
+    EXPECT_TRUE(SameContent(station.BinFile("station.so"), FAKE_AGENT_V1));
+    EXPECT_FALSE(fs::exists(station.BinFile("station.so.old")));
+    EXPECT_TRUE(SameContent(station.WorkFile("station.new.rejected"), c.file));
+    EXPECT_NE(station.ErrorOutput().find(c.reason), std::string::npos) << station.ErrorOutput();
+    EXPECT_NE(station.ErrorOutput().find("the previous library is back in place"), std::string::npos);
+  }
+  fs::remove(notALibrary);
+}
+
+TEST(StationInstallTest, MissingLibraryEndsTheHostWithAnError) {
+  StationSandbox station("");
+  EXPECT_EQ(station.Run(), 1);
+  EXPECT_NE(station.ErrorOutput().find("cannot load"), std::string::npos) << station.ErrorOutput();
+}
+
+}  // namespace

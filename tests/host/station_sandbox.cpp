@@ -1,0 +1,27 @@
+#include "station_sandbox.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+StationSandbox::StationSandbox(const std::string& library) {
+  fs::create_directories(root_.path() + "/bin");
+  fs::create_directories(root_.path() + "/work");
+  fs::copy_file(STATION_PROGRAM, BinFile("station"));
+  if (!library.empty()) fs::copy_file(library, BinFile("station.so"));
+}
+
+bool StationSandbox::Start(ChildProcess* station) const {
+  return station->Start({BinFile("station")}, workDir(), root_.path() + "/station.err");
+}
+
+int StationSandbox::Run(int timeoutMs) const {
+  ChildProcess station;
+  int exitCode = -1;
+  if (!Start(&station) || !station.WaitForExit(timeoutMs, &exitCode)) return -1;
+  return exitCode;
+}
+
+bool SameContent(const std::string& a, const std::string& b) {
+  return fs::exists(a) && fs::exists(b) && ReadFileText(a) == ReadFileText(b);
+}
