@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -27,10 +26,27 @@ void RegisterContentType(const std::string& extension, const std::string& type) 
   }
 }
 
+constexpr char kBoundaryStem[] = "CSmtpMsgPart123X456_00";
+
+// The eight hexadecimal digits of the first boundary at a level ("0" for the
+// outer, "1" for the inner one); empty when there is none.
+std::string BoundaryStamp(const std::string& text, const std::string& level) {
+  const std::string stem = kBoundaryStem + level + "_";
+  const size_t at = text.find(stem);
+  if (at == std::string::npos || at + stem.size() + 8 > text.size()) return std::string();
+  const std::string stamp = text.substr(at + stem.size(), 8);
+  if (stamp.find_first_not_of("0123456789ABCDEF") != std::string::npos) return std::string();
+  return stamp;
+}
+
 // Replaces the time-dependent part of every boundary by a fixed one.
-std::string WithFixedBoundaries(const std::string& text) {
-  static const std::regex boundary("(CSmtpMsgPart123X456_00[01]_)[0-9A-F]{8}");
-  return std::regex_replace(text, boundary, "$010012AB34");
+std::string WithFixedBoundaries(std::string text) {
+  const size_t stemLength = sizeof kBoundaryStem - 1 + 2;  // level digit and '_'
+  for (size_t at = text.find(kBoundaryStem); at != std::string::npos;
+       at = text.find(kBoundaryStem, at + 1)) {
+    text.replace(at + stemLength, 8, "0012AB34");
+  }
+  return text;
 }
 
 // A message as the Send Mail command builds it.
@@ -88,7 +104,7 @@ TEST_F(MailMessageTest, RendersTheSendMailExampleByteForByte) {
       "Content-Disposition: attachment;\r\n\tfilename=\"Diagnostic.log\"\r\n"
       "\r\n" + log +
       "\r\n--" + b + "--\r\n";
-  EXPECT_TRUE(std::regex_search(text, std::regex("CSmtpMsgPart123X456_000_[0-9A-F]{8}\"")));
+  EXPECT_EQ(BoundaryStamp(text, "0").size(), 8u);
   EXPECT_EQ(WithFixedBoundaries(text), expected);
 
   const ReadMail mail = ReadMailText(text);
@@ -258,11 +274,9 @@ TEST_F(MailMessageTest, RenderingAgainKeepsTheKindAndMovesReplacedHeadersToTheEn
             "From,To,Cc,Subject,Date,Message-ID,MIME-Version,Content-Type,Importance,X-Mailer,"
             "X-MSMail-Priority,X-Priority");
   EXPECT_EQ(mail["header.Message-ID"], "<1@site.example>");
-  const std::regex outer("CSmtpMsgPart123X456_000_[0-9A-F]{8}");
-  std::smatch a, b;
-  ASSERT_TRUE(std::regex_search(first, a, outer));
-  ASSERT_TRUE(std::regex_search(second, b, outer));
-  EXPECT_NE(a.str(), b.str());
+  ASSERT_EQ(BoundaryStamp(first, "0").size(), 8u);
+  ASSERT_EQ(BoundaryStamp(second, "0").size(), 8u);
+  EXPECT_NE(BoundaryStamp(first, "0"), BoundaryStamp(second, "0"));
 }
 
 TEST_F(MailMessageTest, DefaultHeadersSetByTheOwnerAreKept) {

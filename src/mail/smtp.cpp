@@ -1,0 +1,334 @@
+#include "mail/smtp.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "common/strformat.h"
+#include "common/strings.h"
+#include "mail/base64_codec.h"
+
+namespace {
+
+constexpr size_t kPieceSize = 1024;
+// A reply line that grows this long without a line end is not SMTP.
+constexpr size_t kMaxReplyLine = 1024;
+// Bounds the memory a peer can make us spend on one multi-line reply.
+constexpr size_t kMaxReply = 64 * 1024;
+// How often a 530 at MAIL FROM leads to another login and another try.
+constexpr int kMailFromRepeats = 3;
+
+// Index of the line feed that ends the reply's last line (the first line
+// whose code is not followed by '-'), or npos while the reply is incomplete.
+size_t FindReplyEnd(const std::string& text) {
+  size_t lineStart = 0;
+  for (size_t lf = text.find('\n'); lf != std::string::npos; lf = text.find('\n', lineStart)) {
+    const bool continues = lf - lineStart > 3 && text[lineStart + 3] == '-';
+    if (!continues) return lf;
+    lineStart = lf + 1;
+  }
+  return std::string::npos;
+}
+
+// The leading digits of the first three characters; 0 when there are none.
+int ReplyCode(const std::string& reply) {
+  int code = 0;
+  for (size_t i = 0; i < 3 && i < reply.size() && reply[i] >= '0' && reply[i] <= '9'; ++i) {
+    code = code * 10 + (reply[i] - '0');
+  }
+  return code;
+}
+
+// Splits "host:port"; false when the port part is not a port number.
+bool SplitServerName(const std::string& serverName, std::string* host, uint16_t* port) {
+  const size_t colon = serverName.rfind(':');
+  if (colon == std::string::npos) {
+    *host = serverName;
+    return true;
+  }
+  const std::string digits = serverName.substr(colon + 1);
+  if (digits.empty() || digits.size() > 5 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  const long number = std::stol(digits);
+  if (number < 1 || number > 65535) return false;
+  *host = serverName.substr(0, colon);
+  *port = static_cast<uint16_t>(number);
+  return true;
+}
+
+bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
+
+}  // namespace
+
+CSmtp::CSmtp() : port(platform::LookUpServicePort("smtp", "tcp", 25)) {}
+
+CSmtp::~CSmtp() { Close(); }
+
+int CSmtp::OnRejected(int, const std::string&) { return 0; }
+int CSmtp::OnFailure(int, const std::string&) { return 0; }
+void CSmtp::OnReply(const char*, int, const std::string&) {}
+int CSmtp::OnSendProgress(const char*, size_t, size_t) { return 1; }
+
+uint32_t CSmtp::TimeoutMs() const {
+  return static_cast<uint32_t>(std::max(0, replyTimeout)) * 1000u;
+}
+
+int CSmtp::Fail(int code) {
+  if (code == -1) connected_ = false;
+  OnFailure(code, lastReply_);
+  return code;
+}
+
+bool CSmtp::Connect(const std::string& serverName) {
+  Close();
+  std::string host;
+  uint16_t serverPort = port;
+  if (!SplitServerName(serverName, &host, &serverPort)) return false;
+  // An unreachable server must not hold the caller longer than a reply may.
+  if (!socket_.Connect(host, serverPort, TimeoutMs())) {
+    Close();
+    return false;
+  }
+  const int greeting = SendCommand(nullptr);
+  if (greeting != 220) {
+    Fail(greeting);
+    Close();
+    return false;
+  }
+  if (Hello() != 0) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
+void CSmtp::Close() {
+  if (socket_.IsOpen()) {
+    if (connected_) Quit();
+    socket_.Close();
+  }
+  connected_ = false;
+  esmtp_ = false;
+}
+
+int CSmtp::Quit() {
+  if (!connected_) return 0;
+  const int code = SendCommand("QUIT\r\n");
+  if (code != 221) Fail(code);
+  connected_ = false;
+  return code == 221 ? 0 : code;
+}
+
+int CSmtp::Hello() {
+  std::string name = platform::LocalComputerName();
+  if (name.empty()) name = "localhost";
+  std::string command = "EHLO " + name + "\r\n";
+  int code = 0;
+  esmtp_ = false;
+  if (useEsmtp) {
+    code = SendCommand(command);
+    esmtp_ = code == 250;
+  }
+  if (!esmtp_) {
+    command.replace(0, 2, "HE");
+    code = SendCommand(command);
+    if (code != 250) return Fail(code);
+  }
+  connected_ = true;
+  // A server that insists on a login answers MAIL FROM with 530, which
+  // leads back to Authenticate, so a refused login is not final here.
+  if (esmtp_) Authenticate();
+  return 0;
+}
+
+int CSmtp::Authenticate() {
+  for (;;) {
+    if (authUser.empty()) return 0;
+    const int code = SendCommand("AUTH LOGIN\r\n");
+    if (code == -1) return Fail(code);
+    if (code != 334) {
+      OnRejected(code, lastReply_);
+      return code;
+    }
+    const int result = AnswerChallenge();
+    if (result != 1) return result;
+    // 1: a subclass has set new credentials; start over.
+  }
+}
+
+// Answers prompts until the server accepts or refuses the login. Returns 0
+// when it accepted, 1 when the login is to start over, else the code.
+int CSmtp::AnswerChallenge() {
+  CBase64Codec codec;
+  for (;;) {
+    const std::string challenge = lastReply_.size() > 4 ? lastReply_.substr(4) : std::string();
+    const std::string prompt(codec.Decode(challenge));
+    const std::string* answer = nullptr;
+    if (EqualsNoCase(prompt, "Username:")) {
+      answer = &authUser;
+    } else if (EqualsNoCase(prompt, "Password:")) {
+      answer = &authPassword;
+    } else {
+      return Fail(334);
+    }
+    int code = SendCommand(std::string(codec.Encode(*answer)) + "\r\n");
+    if (code == 535) {
+      const int decision = OnRejected(535, lastReply_);
+      if (decision == 0) return Fail(535);
+      code = decision;
+    }
+    if (code == 334) continue;
+    if (code == 1) return 1;
+    if (code == 235) return 0;
+    return Fail(code);
+  }
+}
+
+int CSmtp::SendMessage(CMailMessage& message) {
+  const CMailAddress& sender = message.GetSender();
+  if (sender.address.empty()) return -1;
+  if (message.GetToList().empty() && message.GetCcList().empty()) return -1;
+  // A line break inside an address would smuggle in a command of its own.
+  const std::vector<CMailAddress>* lists[] = {&message.GetToList(), &message.GetCcList(),
+                                              &message.GetBccList()};
+  if (HasLineBreak(sender.address)) return -1;
+  for (const auto* list : lists) {
+    for (const CMailAddress& recipient : *list) {
+      if (HasLineBreak(recipient.address)) return -1;
+    }
+  }
+
+  int code = MailFrom(StrFormat("MAIL FROM: <%s>\r\n", sender.address.c_str()));
+  if (code != 250) return Fail(code);
+
+  int accepted = 0;
+  int lastCode = 0;
+  for (const auto* list : lists) {
+    for (const CMailAddress& recipient : *list) {
+      lastCode = SendCommand(StrFormat("RCPT TO: <%s>\r\n", recipient.address.c_str()));
+      if (lastCode == 250 || lastCode == 251) {
+        ++accepted;
+      } else if (lastCode == -1) {
+        return Fail(lastCode);
+      } else {
+        OnRejected(lastCode, lastReply_);
+      }
+    }
+  }
+  if (accepted == 0) return Fail(lastCode);
+
+  code = SendCommand("DATA\r\n");
+  if (code != 354) return Fail(code);
+
+  std::string text;
+  message.BuildMessageText(text);
+  text += "\r\n.\r\n";
+  code = SendCommand(text);
+  return code == 250 ? 0 : Fail(code);
+}
+
+// MAIL FROM, with a login and another try after each 530 while the login
+// succeeds, at most kMailFromRepeats times. The last reply code, or -1.
+int CSmtp::MailFrom(const std::string& command) {
+  int code = SendCommand(command);
+  for (int repeat = 0; code == 530 && repeat < kMailFromRepeats; ++repeat) {
+    const int login = Authenticate();
+    if (login == -1) return -1;
+    if (login != 0) break;
+    code = SendCommand(command);
+  }
+  return code;
+}
+
+int CSmtp::SendCommand(const char* command) {
+  return SendCommandText(command, command != nullptr ? std::string_view(command) : std::string_view());
+}
+
+int CSmtp::SendCommand(const std::string& command) {
+  return SendCommandText(command.c_str(), command);
+}
+
+int CSmtp::SendCommandText(const char* command, std::string_view text) {
+  if (command != nullptr) {
+    DiscardUnreadInput();
+    if (!SendText(command, text)) return -1;
+  }
+  if (!ReadReply()) return -1;
+  const int code = ReplyCode(lastReply_);
+  OnReply(command, code, lastReply_);
+  return code;
+}
+
+// Throws away whatever the server sent beyond the last reply.
+void CSmtp::DiscardUnreadInput() {
+  char scratch[kPieceSize];
+  while (socket_.WaitReadable(0) == platform::WaitResult::kReady) {
+    if (socket_.Receive(scratch, sizeof scratch) <= 0) break;
+  }
+}
+
+bool CSmtp::SendText(const char* command, std::string_view text) {
+  size_t sent = 0;
+  while (sent < text.size()) {
+    if (socket_.WaitWritable(TimeoutMs()) != platform::WaitResult::kReady) return false;
+    const size_t piece = std::min(kPieceSize, text.size() - sent);
+    const long count = socket_.Send(text.data() + sent, piece);
+    if (count < 0) return false;
+    sent += static_cast<size_t>(count);
+    if (count > 0 && text.size() > kPieceSize &&
+        OnSendProgress(command, sent, text.size()) == 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Reads one whole reply, the continuation lines of a multi-line reply
+// included, into lastReply_ (without its last line end). A reply still
+// incomplete when the time is up counts when the last read brought text.
+bool CSmtp::ReadReply() {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  const int64_t limitMs = static_cast<int64_t>(TimeoutMs());
+  std::string received;
+  bool failed = false;
+  bool lastWaitTimedOut = false;
+  size_t end = std::string::npos;
+  for (;;) {
+    const int64_t elapsedMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    if (elapsedMs >= limitMs) break;
+    const platform::WaitResult wait =
+        socket_.WaitReadable(static_cast<uint32_t>(limitMs - elapsedMs));
+    if (wait == platform::WaitResult::kError) {
+      failed = true;
+      break;
+    }
+    lastWaitTimedOut = wait == platform::WaitResult::kTimeout;
+    if (lastWaitTimedOut) continue;
+    char piece[kPieceSize];
+    const long count = socket_.Receive(piece, sizeof piece);
+    if (count <= 0) {
+      failed = true;
+      break;
+    }
+    received.append(piece, static_cast<size_t>(count));
+    end = FindReplyEnd(received);
+    if (end != std::string::npos) break;
+    const size_t lastLf = received.rfind('\n');
+    const size_t openLine = lastLf == std::string::npos ? received.size() : received.size() - lastLf - 1;
+    if (openLine >= kMaxReplyLine || received.size() >= kMaxReply) {
+      failed = true;
+      break;
+    }
+  }
+  if (end != std::string::npos) {
+    received.erase(end > 0 && received[end - 1] == '\r' ? end - 1 : end);
+  }
+  lastReply_ = received;
+  if (failed) return false;
+  if (end == std::string::npos && (lastWaitTimedOut || received.empty())) return false;
+  return true;
+}

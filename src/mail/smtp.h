@@ -1,0 +1,75 @@
+#pragma once
+// The client side of one SMTP connection: greeting, EHLO or HELO, AUTH
+// LOGIN, and one message per transaction. Nothing is logged; results are 0
+// for success, -1 for a local or socket failure, or the SMTP reply code that
+// stopped the operation. Subclasses learn more through the virtual hooks.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "mail/mail_message.h"
+#include "platform/socket.h"
+
+class CSmtp {
+ public:
+  CSmtp();
+  virtual ~CSmtp();
+  CSmtp(const CSmtp&) = delete;
+  CSmtp& operator=(const CSmtp&) = delete;
+
+  // serverName is a host name or dotted IPv4 address, optionally followed
+  // by ":port"; without one the port member is used.
+  bool Connect(const std::string& serverName);
+  // One complete transaction: MAIL FROM, RCPT TO for every recipient, DATA.
+  int SendMessage(CMailMessage& message);
+  // Ends the connection, with QUIT when the server was greeted; safe to call
+  // when not connected.
+  void Close();
+  // Sends the command (nothing when null) and reads one reply; the reply
+  // code or -1.
+  int SendCommand(const char* command);
+  int SendCommand(const std::string& command);
+
+  const std::string& LastReply() const { return lastReply_; }
+  bool IsConnected() const { return connected_; }
+  bool IsEsmtp() const { return esmtp_; }
+
+  bool useEsmtp = true;       // try EHLO before HELO
+  int replyTimeout = 30;      // seconds for one reply, a connect, a send
+  uint16_t port;              // used when the server name has no port
+  std::string authUser;       // empty: no AUTH LOGIN
+  std::string authPassword;
+
+ protected:
+  // A recipient or a login step was refused. During login, a non-zero
+  // result replaces the 535 code: 334 goes on with the next prompt, 1
+  // starts the login over (after new credentials were set).
+  virtual int OnRejected(int code, const std::string& reply);
+  // The operation stops with code; the result is not used.
+  virtual int OnFailure(int code, const std::string& reply);
+  // Every reply read; command is null for the greeting.
+  virtual void OnReply(const char* command, int code, const std::string& reply);
+  // After each piece of a command longer than one piece; 0 aborts it.
+  virtual int OnSendProgress(const char* command, size_t sent, size_t total);
+
+ private:
+  int SendCommandText(const char* command, std::string_view text);
+  bool SendText(const char* command, std::string_view text);
+  bool ReadReply();
+  void DiscardUnreadInput();
+  uint32_t TimeoutMs() const;
+  // Reports the failure to OnFailure; -1 also means that the connection is
+  // dead, so no QUIT is owed any more.
+  int Fail(int code);
+  int Hello();
+  int Authenticate();
+  int AnswerChallenge();
+  int MailFrom(const std::string& command);
+  int Quit();
+
+  platform::TcpSocket socket_;
+  std::string lastReply_;
+  bool connected_ = false;  // a QUIT is owed at close
+  bool esmtp_ = false;      // the server accepted EHLO
+};

@@ -1,0 +1,159 @@
+// CSmtp against a scripted peer that misbehaves the way real servers and
+// networks sometimes do.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "mail/smtp.h"
+#include "recording_smtp.h"
+#include "scripted_smtp_peer.h"
+
+namespace {
+
+PeerStep Greeting(const std::string& reply = "220 peer ready\r\n") { return {"", {reply}}; }
+PeerStep On(const std::string& expect, const std::string& reply) { return {expect, {reply}}; }
+
+std::vector<PeerStep> Login() {
+  return {On("AUTH LOGIN", "334 VXNlcm5hbWU6\r\n"), On("c2l0ZQ==", "334 UGFzc3dvcmQ6\r\n"),
+          On("c2VjcmV0", "235 welcome\r\n")};
+}
+
+std::vector<PeerStep> Join(std::initializer_list<std::vector<PeerStep>> parts) {
+  std::vector<PeerStep> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+CMailMessage Message() {
+  CMailMessage message;
+  message.SetSender(CMailAddress("agent@site.example"));
+  message.AddRecipient(CMailAddress("support@vendor.example"));
+  message.AddBodyPart(CMailBodyPart("Hello.", "text/plain", "us-ascii"));
+  return message;
+}
+
+void UseAccount(RecordingSmtp& smtp) {
+  smtp.authUser = "site";
+  smtp.authPassword = "secret";
+}
+
+TEST(SmtpDialogue, AMultiLineReplySplitAcrossReadsIsReadWhole) {
+  PeerStep ehlo{"EHLO ", {"250-peer greets you\r\n", "250-AUTH LOGIN\r\n250 SIZE 1000\r\n"}, 200};
+  // Prompts in capitals are the same prompts.
+  ScriptedSmtpPeer peer(Join({{Greeting(), ehlo},
+                              {On("AUTH LOGIN", "334 VVNFUk5BTUU6\r\n"),
+                               On("c2l0ZQ==", "334 UEFTU1dPUkQ6\r\n"), On("c2VjcmV0", "235 ok\r\n")}}));
+  RecordingSmtp smtp;
+  UseAccount(smtp);
+  ASSERT_TRUE(smtp.Connect(peer.Address()));
+  EXPECT_TRUE(smtp.IsEsmtp());
+  smtp.Close();
+  ASSERT_GE(smtp.replies.size(), 2u);
+  EXPECT_EQ(smtp.replies[1].code, 250);
+  EXPECT_EQ(smtp.replies[1].text, "250-peer greets you\r\n250-AUTH LOGIN\r\n250 SIZE 1000");
+  EXPECT_EQ(peer.Mismatch(), "");
+  EXPECT_EQ(peer.Lines().size(), 5u);  // EHLO, AUTH LOGIN, user, password, QUIT
+  EXPECT_TRUE(smtp.failures.empty());
+}
+
+TEST(SmtpDialogue, APromptWithOtherWordingEndsTheLoginWith334) {
+  ScriptedSmtpPeer peer({Greeting(), On("EHLO ", "250 peer\r\n"), On("AUTH LOGIN", "334 TG9naW46\r\n")});
+  RecordingSmtp smtp;
+  UseAccount(smtp);
+  ASSERT_TRUE(smtp.Connect(peer.Address()));
+  EXPECT_EQ(smtp.failures, std::vector<int>{334});
+  smtp.Close();
+  EXPECT_EQ(peer.Mismatch(), "");
+  EXPECT_EQ(peer.Lines().back(), "QUIT");
+}
+
+TEST(SmtpDialogue, A530AtMailFromLeadsToALoginAndAnotherTry) {
+  ScriptedSmtpPeer peer(Join({{Greeting(), On("HELO ", "250 peer\r\n"),
+                               On("MAIL FROM: <agent@site.example>", "530 log in first\r\n")},
+                              Login(),
+                              {On("MAIL FROM: <agent@site.example>", "250 ok\r\n"),
+                               On("RCPT TO: <support@vendor.example>", "250 ok\r\n"),
+                               On("DATA", "354 go on\r\n"),
+                               {"", {"250 queued\r\n"}, 0, true}}}));
+  RecordingSmtp smtp;
+  smtp.useEsmtp = false;
+  UseAccount(smtp);
+  ASSERT_TRUE(smtp.Connect(peer.Address()));
+  CMailMessage message = Message();
+  EXPECT_EQ(smtp.SendMessage(message), 0);
+  smtp.Close();
+  EXPECT_EQ(peer.Mismatch(), "");
+  EXPECT_EQ(peer.Lines().back(), "QUIT");
+}
+
+TEST(SmtpDialogue, Repeated530sEndAfterThreeMoreTries) {
+  const PeerStep refuse = On("MAIL FROM:", "530 still no\r\n");
+  ScriptedSmtpPeer peer(Join({{Greeting(), On("HELO ", "250 peer\r\n"), refuse},
+                              Login(), {refuse}, Login(), {refuse}, Login(), {refuse}}));
+  RecordingSmtp smtp;
+  smtp.useEsmtp = false;
+  UseAccount(smtp);
+  ASSERT_TRUE(smtp.Connect(peer.Address()));
+  CMailMessage message = Message();
+  EXPECT_EQ(smtp.SendMessage(message), 530);
+  EXPECT_EQ(smtp.failures, std::vector<int>{530});
+  smtp.Close();
+  EXPECT_EQ(peer.Mismatch(), "");
+  int mailFroms = 0;
+  for (const std::string& line : peer.Lines()) mailFroms += line.rfind("MAIL FROM:", 0) == 0;
+  EXPECT_EQ(mailFroms, 4);
+  EXPECT_EQ(peer.Lines().back(), "QUIT");
+}
+
+TEST(SmtpDialogue, AConnectionClosedDuringTheMessageFailsWithoutQuit) {
+  ScriptedSmtpPeer peer({Greeting(), On("EHLO ", "250 peer\r\n"), On("MAIL FROM:", "250 ok\r\n"),
+                         On("RCPT TO:", "250 ok\r\n"), {"DATA", {"354 go on\r\n"}, 0, false, true}});
+  RecordingSmtp smtp;
+  ASSERT_TRUE(smtp.Connect(peer.Address()));
+  CMailMessage message = Message();
+  message.AddBodyPart(CMailBodyPart(std::string(400000, 'x'), "text/plain", "us-ascii"));
+  EXPECT_EQ(smtp.SendMessage(message), -1);
+  EXPECT_FALSE(smtp.IsConnected());
+  smtp.Close();
+  EXPECT_EQ(smtp.failures, std::vector<int>{-1});  // no failed QUIT after it
+  EXPECT_EQ(peer.Mismatch(), "");
+}
+
+TEST(SmtpDialogue, AReplyOf1024BytesWithoutALineFeedFails) {
+  // The line feed that follows later must not be waited for.
+  PeerStep runaway{"NOOP", {std::string(1024, 'x'), "\r\n"}, 300};
+  ScriptedSmtpPeer peer({Greeting(), On("EHLO ", "250 peer\r\n"), runaway});
+  RecordingSmtp smtp;
+  ASSERT_TRUE(smtp.Connect(peer.Address()));
+  EXPECT_EQ(smtp.SendCommand("NOOP\r\n"), -1);
+  EXPECT_EQ(smtp.LastReply(), std::string(1024, 'x'));
+  smtp.Close();
+  EXPECT_EQ(peer.Mismatch(), "");
+}
+
+TEST(SmtpDialogue, AGreetingOtherThan220FailsTheConnect) {
+  ScriptedSmtpPeer peer({Greeting("554 go away\r\n")});
+  RecordingSmtp smtp;
+  EXPECT_FALSE(smtp.Connect(peer.Address()));
+  EXPECT_EQ(smtp.failures, std::vector<int>{554});
+  EXPECT_TRUE(peer.Lines().empty());  // not even a QUIT
+}
+
+TEST(SmtpDialogue, ASilentServerFailsTheConnectWhenTheReplyTimeRunsOut) {
+  ScriptedSmtpPeer peer({{"", {}, 0, false, false}, {"never", {}}});
+  RecordingSmtp smtp;
+  smtp.replyTimeout = 1;
+  EXPECT_FALSE(smtp.Connect(peer.Address()));
+  EXPECT_EQ(smtp.failures, std::vector<int>{-1});
+}
+
+TEST(SmtpDialogue, ARefusedHeloFailsTheConnect) {
+  ScriptedSmtpPeer peer({Greeting(), On("EHLO ", "502 no EHLO\r\n"), On("HELO ", "501 no\r\n")});
+  RecordingSmtp smtp;
+  EXPECT_FALSE(smtp.Connect(peer.Address()));
+  EXPECT_EQ(smtp.failures, std::vector<int>{501});
+  EXPECT_EQ(peer.Mismatch(), "");
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+// A real SMTP server (aiosmtpd) on a free loopback port that accepts AUTH
+// LOGIN for the accounts it is given and keeps every message it receives.
+// Recipients whose address starts with "refused" are refused with 550.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "server_process.h"
+#include "temp_dir.h"
+
+struct ReceivedMail {
+  std::string path;      // the message file, as it arrived
+  std::string content;
+  std::string mailFrom;
+  std::vector<std::string> recipients;
+  std::string login;     // empty when the client did not log in
+};
+
+class SmtpServer {
+ public:
+  SmtpServer() = default;
+  ~SmtpServer() { Stop(); }
+  SmtpServer(const SmtpServer&) = delete;
+  SmtpServer& operator=(const SmtpServer&) = delete;
+
+  // Accounts are (user, password); with requireAuth, MAIL FROM before a
+  // login gets 530.
+  bool Start(const std::vector<std::pair<std::string, std::string>>& accounts, bool requireAuth);
+  void Stop() { process_.Stop(); }
+  int port() const { return port_; }
+  // "127.0.0.1:<port>", the way a site stores its mail server.
+  std::string Address() const;
+  // The messages received so far, in order.
+  std::vector<ReceivedMail> Received() const;
+
+ private:
+  ServerProcess process_;
+  TempDir mailDir_;
+  int port_ = 0;
+};
