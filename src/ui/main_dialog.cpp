@@ -1,0 +1,212 @@
+#include "ui/main_dialog.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QKeySequence>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+
+#include "config/settings.h"
+#include "config/string_resources.h"
+#include "report/vantor.h"
+#include "ui/debug_settings_dialog.h"
+#include "ui/dialog_templates.h"
+#include "ui/logs_dialog.h"
+#include "ui/mail_log_command.h"
+#include "ui/message_box.h"
+#include "ui/qt_template_dialog.h"
+#include "ui/resource_ids.h"
+#include "ui/setup_dialog.h"
+#include "ui/setup_smtp_dialog.h"
+#include "ui/tray_icon.h"
+#include "update/version_checker.h"
+
+CMainDialog::CMainDialog(platform::ManualResetEvent* endRun)
+    : QDialog(nullptr),
+      controller_(std::make_unique<CVantor>()),
+      endRun_(endRun),
+      versionChecker_(std::make_unique<CVersionChecker>()),
+      controls_(*this) {
+  BuildTemplateWidgets(*this, MainDialogTemplate(), [this](int id) { OnCommand(id); });
+  setWindowIcon(TrayIconImage());
+  debugSettingsButton_ = qobject_cast<QPushButton*>(FindControl(*this, kIdcDebugSettings));
+  accelerator_ = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | kAcceleratorKey), this);
+  connect(accelerator_, &QShortcut::activated, this, [this] { OnCommand(kCmdToggleDebugSettings); });
+}
+
+CMainDialog::~CMainDialog() {
+  watchStopEvent_.Set();
+  watchThread_.JoinFor(platform::kInfinite);
+  versionChecker_.reset();
+  tray_.reset();
+  controller_->StopReporting();
+  controller_.reset();
+}
+
+void CMainDialog::Create() {
+  tray_ = std::make_unique<CTrayIcon>([this](int id) { OnCommand(id); }, [this] { Restore(); });
+  if (!tray_->Add()) {
+    TheSettings().LogPrintf("CMainDialog::Create() Diag: no notification area; running without the tray icon.");
+  }
+  OnInitDialog();
+}
+
+void CMainDialog::OnInitDialog() {
+  versionText_ = TheSettings().GetDisplayVersion();
+  if (SettleAccount()) {
+    controller_->StartReporting();
+    reportingStarted_ = true;
+  } else {
+    PostQuit();
+  }
+  // Started even when the run is about to end; the teardown stops both.
+  versionChecker_->Start(newVersionEvent_);
+  StartWatchThread();
+  controls_.SetText(kIdcVersions, versionText_);
+}
+
+bool CMainDialog::SettleAccount() {
+  switch (controller_->SettleAccountAtStart()) {
+    case AccountStart::kReady:
+      return true;
+    case AccountStart::kNotStored:
+      return false;
+    case AccountStart::kNeedsSetup:
+      break;
+  }
+  CSetupDialog setup(*controller_);
+  return RunModalDialog(setup, DialogParent()) == kIdOk;
+}
+
+void CMainDialog::StartWatchThread() {
+  watchThread_.Start([this] { WatchNewVersion(); });
+}
+
+void CMainDialog::WatchNewVersion() {
+  // Without a host request to wait for, the stop event stands in for it.
+  const platform::ManualResetEvent* endRun = endRun_ != nullptr ? endRun_ : &watchStopEvent_;
+  int which = platform::WaitForAny({&watchStopEvent_, &newVersionEvent_, endRun}, platform::kInfinite);
+  if (which <= 0) return;
+  int result = which == 1 ? kResultNewVersion : kResultExit;
+  // Ends the loop on the host's thread; dropped if the dialog is gone.
+  QMetaObject::invokeMethod(this, [this, result] { EndModalLoop(result); }, Qt::QueuedConnection);
+}
+
+int CMainDialog::RunModalLoop() {
+  int result;
+  if (loopResult_) {
+    result = *loopResult_;
+  } else {
+    QEventLoop loop;
+    loop_ = &loop;
+    result = loop.exec();
+    loop_ = nullptr;
+  }
+  if (endRun_ != nullptr) endRun_->Reset();
+  if (result == kResultQuit) {
+    QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
+  }
+  return result;
+}
+
+void CMainDialog::EndModalLoop(int result) {
+  // The first reason to end the run is the one it ends with.
+  if (loopResult_) return;
+  loopResult_ = result;
+  if (loop_ != nullptr) loop_->exit(result);
+}
+
+void CMainDialog::PostQuit() {
+  QMetaObject::invokeMethod(this, [this] { EndModalLoop(kResultQuit); }, Qt::QueuedConnection);
+}
+
+void CMainDialog::OnCommand(int commandId) {
+  switch (commandId) {
+    case kIdcSetupFtp:
+    case kCmdSetup: {
+      CSetupDialog dialog(*controller_);
+      RunModalDialog(dialog, DialogParent());
+      break;
+    }
+    case kIdcSetupSmtp: {
+      CSetupSmtpDialog dialog;
+      RunModalDialog(dialog, DialogParent());
+      break;
+    }
+    case kIdcLogsSettings: {
+      CLogsDialog dialog;
+      RunModalDialog(dialog, DialogParent());
+      break;
+    }
+    case kIdcDebugSettings: {
+      CDebugSettingsDialog dialog(*controller_);
+      RunModalDialog(dialog, DialogParent());
+      break;
+    }
+    case kIdcMinimize:
+      hide();
+      break;
+    case kIdCancel:
+      PostQuit();
+      break;
+    case kCmdToggleDebugSettings:
+      ToggleDebugSettingsButton();
+      break;
+    case kCmdExit:
+      EndModalLoop(kResultExit);
+      break;
+    case kCmdRestore:
+      Restore();
+      break;
+    case kCmdShowLog:
+      TheSettings().ViewDiagnosticLog();
+      break;
+    case kCmdClearLog:
+      ClearLog();
+      break;
+    case kCmdMailLog:
+      MailDiagnosticLog(DialogParent());
+      break;
+    default:
+      break;
+  }
+}
+
+void CMainDialog::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+    // Minimising hides the window instead; only the tray icon stays.
+    QTimer::singleShot(0, this, [this] {
+      setWindowState(windowState() & ~Qt::WindowMinimized);
+      hide();
+    });
+  }
+}
+
+void CMainDialog::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  OnCommand(kIdCancel);
+}
+
+void CMainDialog::reject() { OnCommand(kIdCancel); }
+
+void CMainDialog::Restore() {
+  showNormal();
+  raise();
+  activateWindow();
+}
+
+void CMainDialog::ToggleDebugSettingsButton() {
+  if (debugSettingsButton_ != nullptr) debugSettingsButton_->setHidden(!debugSettingsButton_->isHidden());
+}
+
+void CMainDialog::ClearLog() {
+  if (ShowMessageResource(kIdsClearLogQuestion, MessageButtons::kYesNo, MessageIcon::kQuestion) ==
+      MessageAnswer::kYes) {
+    TheSettings().ClearDiagnosticLog();
+  }
+}
+
+QWidget* CMainDialog::DialogParent() { return isVisible() ? this : nullptr; }
