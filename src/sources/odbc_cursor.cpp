@@ -11,7 +11,9 @@
 namespace odbc {
 namespace {
 
-constexpr size_t kChunkBytes = 16384;
+// Values arrive in pieces of this size. Some drivers pad the whole buffer on
+// every call, so a large one costs time on every short value.
+constexpr size_t kChunkBytes = 1024;
 
 void SetStatementAttribute(SQLHANDLE statement, SQLINTEGER attribute, SQLULEN value) {
   SQLSetStmtAttr(statement, attribute, reinterpret_cast<SQLPOINTER>(value), 0);
