@@ -53,7 +53,9 @@ class DirectoryWatch {
   // Starts one change read; when changes arrive, the port hands out this
   // watch's key. Changes made while no read is armed are kept for the next
   // read, as a directory handle keeps them between reads. A subtree read
-  // covers subdirectories, also those made after it started.
+  // covers subdirectories, also those made after it started; names found in
+  // a directory made so shortly before that its own watch missed them are
+  // reported as renamed to (kRenamedNewName).
   bool ReadChanges(bool watchSubtree, uint32_t filter);
   // The changes of the read that completed, oldest first.
   std::vector<DirectoryChange> TakeChanges();

@@ -118,6 +118,27 @@ TEST_F(DirectoryWatchTest, SubtreeCoversDirectoriesMadeAndMovedAfterTheStart) {
   EXPECT_TRUE(Has(CollectUntil("moved/deep/z.avi"), DirectoryChangeAction::kRenamedNewName, "moved/deep/z.avi"));
 }
 
+TEST_F(DirectoryWatchTest, NamesMovedIntoADirectoryTheMomentItIsMadeAreReported) {
+  Watch(true, platform::kNotifyFileName | platform::kNotifyDirName);
+  TempDir outside;
+  // Nothing reads the port meanwhile, so the new directory's watch comes
+  // only after the files are in.
+  WriteFileText(outside.File("a.rec"), "");
+  WriteFileText(outside.File("b.rec"), "");
+  std::filesystem::create_directories(dir_.File("day/cam1"));
+  Rename(outside.File("a.rec"), dir_.File("day/cam1/1_01_NORM.avi"));
+  // A directory moved in whole brings its name only, not its content.
+  std::filesystem::create_directories(outside.File("old"));
+  Rename(outside.File("b.rec"), outside.File("old/2_02_NORM.avi"));
+  Rename(outside.File("old"), dir_.File("old"));
+  WriteFileText(dir_.File("marker"), "");
+  std::vector<DirectoryChange> changes = CollectUntil("marker");
+  EXPECT_TRUE(Has(changes, DirectoryChangeAction::kAdded, "day"));
+  EXPECT_TRUE(Has(changes, DirectoryChangeAction::kRenamedNewName, "day/cam1/1_01_NORM.avi"));
+  EXPECT_TRUE(Has(changes, DirectoryChangeAction::kRenamedNewName, "old"));
+  EXPECT_FALSE(Has(changes, DirectoryChangeAction::kRenamedNewName, "old/2_02_NORM.avi"));
+}
+
 TEST_F(DirectoryWatchTest, WithoutSubtreeOnlyTheDirectoryItself) {
   subtree_ = false;
   std::filesystem::create_directories(dir_.File("sub"));

@@ -91,9 +91,17 @@ struct DirectoryChangePort::Impl {
 
   bool IsOpen() const { return inotifyFd >= 0; }
 
+  // How a directory came into a watched tree decides what its content says.
+  enum class Arrival {
+    kWatchStart,  // there when the read started: its content is old
+    kMovedIn,     // moved in whole: only its own name is new
+    kMade,        // made just now: whatever is already in it arrived before
+                  // its watch was in place
+  };
+
   // Watches the directory (and with recurse its subdirectories) for the
   // watch; false only when the directory itself cannot be watched.
-  bool AddDirectory(DirectoryWatch::State* watch, const std::string& relative, bool recurse) {
+  bool AddDirectory(DirectoryWatch::State* watch, const std::string& relative, bool recurse, Arrival arrival) {
     std::string absolute = Join(watch->path, relative);
     uint32_t mask = kWatchMask | (relative.empty() ? 0 : IN_DONT_FOLLOW);
     int wd = inotify_add_watch(inotifyFd, absolute.c_str(), mask);
@@ -107,14 +115,20 @@ struct DirectoryChangePort::Impl {
       }
     }
     if (!known) list.push_back({watch, relative});
-    if (recurse) AddSubdirectories(watch, relative, absolute);
+    if (recurse) ScanDirectory(watch, relative, absolute, arrival);
     return true;
   }
 
-  void AddSubdirectories(DirectoryWatch::State* watch, const std::string& relative, const std::string& absolute) {
+  // Watches the subdirectories. In a directory made just now, names that
+  // were put there before its watch was in place (a recording moved into a
+  // new day's directory the moment it was made) are reported as names moved
+  // in: how they came can no longer be told, and a name nobody reports is
+  // a recording lost.
+  void ScanDirectory(DirectoryWatch::State* watch, const std::string& relative, const std::string& absolute,
+                     Arrival arrival) {
     DIR* directory = opendir(absolute.c_str());
     if (!directory) return;
-    std::vector<std::string> names;
+    std::vector<std::string> subdirectories;
     while (dirent* entry = readdir(directory)) {
       std::string name = entry->d_name;
       if (name == "." || name == "..") continue;
@@ -123,11 +137,12 @@ struct DirectoryChangePort::Impl {
         struct stat info {};
         isDirectory = lstat(Join(absolute, name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
       }
-      if (isDirectory) names.push_back(name);
+      if (isDirectory) subdirectories.push_back(name);
+      if (arrival == Arrival::kMade) Queue(watch, IN_MOVED_TO, isDirectory, Join(relative, name));
     }
     closedir(directory);
     // A subdirectory that vanished in the meantime is simply not watched.
-    for (const std::string& name : names) AddDirectory(watch, Join(relative, name), true);
+    for (const std::string& name : subdirectories) AddDirectory(watch, Join(relative, name), true, arrival);
   }
 
   // Drops the watch's subscriptions for a directory and everything under it.
@@ -195,14 +210,14 @@ struct DirectoryChangePort::Impl {
     for (const Subscription& subscription : list) {
       std::string name = Join(subscription.relative, leaf);
       bool isDirectory = (event.mask & IN_ISDIR) != 0;
-      if (isDirectory && subscription.watch->subtree) KeepTree(subscription.watch, event, name);
       Queue(subscription.watch, event.mask, isDirectory, name);
+      if (isDirectory && subscription.watch->subtree) KeepTree(subscription.watch, event, name);
     }
   }
 
   void KeepTree(DirectoryWatch::State* watch, const inotify_event& event, const std::string& name) {
     if (event.mask & IN_CREATE) {
-      AddDirectory(watch, name, true);
+      AddDirectory(watch, name, true, Arrival::kMade);
     } else if (event.mask & IN_MOVED_FROM) {
       movedAway[{watch, event.cookie}] = name;
     } else if (event.mask & IN_MOVED_TO) {
@@ -211,7 +226,7 @@ struct DirectoryChangePort::Impl {
         RenameDirectory(watch, from->second, name);
         movedAway.erase(from);
       } else {
-        AddDirectory(watch, name, true);
+        AddDirectory(watch, name, true, Arrival::kMovedIn);
       }
     }
   }
@@ -293,7 +308,8 @@ bool DirectoryWatch::ReadChanges(bool watchSubtree, uint32_t filter) {
   state_->filter = filter;
   if (!state_->started || (watchSubtree && !state_->subtree)) {
     state_->subtree = watchSubtree;
-    if (!port->AddDirectory(state_.get(), std::string(), watchSubtree)) return false;
+    using Arrival = DirectoryChangePort::Impl::Arrival;
+    if (!port->AddDirectory(state_.get(), std::string(), watchSubtree, Arrival::kWatchStart)) return false;
     state_->started = true;
   }
   state_->armed = true;
