@@ -106,7 +106,10 @@ int CMainDialog::RunModalLoop() {
   }
   if (endRun_ != nullptr) endRun_->Reset();
   if (result == kResultQuit) {
-    QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
+    // A queued call rather than a posted Quit event: Qt drops Quit events
+    // that wait when a loop starts, and the host's loop starts after ours.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
   }
   return result;
 }
