@@ -1,0 +1,72 @@
+#pragma once
+// Mailing a typed text and one file, normally the joined diagnostic log,
+// through the user's mail server: the message the Send Mail dialog builds
+// from its fields, its delivery with CSmtp, and an outcome that says which
+// step failed and what the server answered. No window and no log here, so
+// the dialog and the command-line tool send the same way.
+#include <string>
+
+#include "mail/mail_message.h"
+
+// The nine fields of the Send Mail dialog, in its order.
+struct SendMailFields {
+  std::string to;  // one RCPT TO with the whole text, never split at commas
+  std::string subject;
+  std::string message;  // no text part when empty
+  std::string from;
+  std::string cc;  // shown disabled in the dialog and never used
+  std::string attachment;  // a path; an unreadable file is left out of the mail
+  std::string serverAddress;  // host or dotted address, optionally ":port"
+  std::string password;
+  std::string userId;  // empty: no login
+};
+
+// Where a send stopped.
+enum class SendMailStep {
+  kNone,            // the server accepted the message
+  kMissingAddress,  // To or From is empty
+  kInvalidAddress,  // To or From holds a line break
+  kConnect,         // the name did not resolve, or nothing answered at the address
+  kGreeting,        // the server's first reply
+  kHello,           // EHLO / HELO
+  kLogin,           // AUTH LOGIN and its answers
+  kSender,          // MAIL FROM
+  kRecipient,       // RCPT TO
+  kData,            // DATA
+  kMessage,         // the message text and its final period
+  kQuit,            // QUIT (only ever seen while a step is in progress)
+};
+
+struct SendMailResult {
+  SendMailStep failedStep = SendMailStep::kNone;
+  // The server's reply code at the failed step; -1 when there was no reply
+  // (connection refused, lost or timed out) or the failure was ours.
+  int replyCode = 0;
+  std::string reply;   // the server's reply text at that step, when there was one
+  std::string server;  // the address that was tried
+
+  bool Sent() const { return failedStep == SendMailStep::kNone; }
+};
+
+// Both addresses are needed before anything is sent.
+bool HasRecipientAndSender(const SendMailFields& fields);
+
+// The content type the attachment is sent with; empty means that the
+// message looks it up from the file name when it is rendered.
+std::string SendMailAttachmentType(const std::string& path);
+
+// Fills an empty message the way Send Mail does: sender and one recipient
+// without display names, the subject, a text/plain part when the message
+// text is not empty, and always the attachment.
+void BuildSendMailMessage(const SendMailFields& fields, CMailMessage& message);
+
+// Builds the message and delivers it through serverAddress with the login
+// from the fields. Blocks the caller for the whole SMTP exchange (each
+// reply, connect and send is bounded by replyTimeoutSeconds).
+SendMailResult SendMail(const SendMailFields& fields, int replyTimeoutSeconds = 30);
+
+// A short name of the step for people ("the login (AUTH LOGIN)").
+const char* SendMailStepName(SendMailStep step);
+// One sentence for the user: sent, or the step that failed with the
+// server's reply code and text.
+std::string DescribeSendMailResult(const SendMailResult& result);
