@@ -60,6 +60,9 @@ bool CDBMonitor::SaveTblRecCountToReg() {
   if (!passToStore_) return true;
   try {
     StoreTablePositions(tables_);
+    // The server holds these rows now: a registry that cannot give the
+    // positions back (a damaged hive) must not make the next pass resend them.
+    for (MonitoredTable& table : tables_) table.recordCount = table.newRecordCount;
   } catch (const std::exception&) {
     TheSettings().LogPrintf("SaveTblRecCountToReg() Error %d", static_cast<int>(platform::kErrNotEnoughMemory));
   }

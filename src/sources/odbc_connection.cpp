@@ -2,7 +2,8 @@
 
 #include <sqlext.h>
 
-#include "sources/row_limit.h"
+#include "sources/odbc_config_library.h"
+
 
 namespace odbc {
 
@@ -24,6 +25,7 @@ bool OdbcConnection::Connect(const std::string& connectionString, const ConnectO
                              OdbcError* error) {
   OdbcError ignored;
   Disconnect(&ignored);
+  HoldConfigurationLibrary();
   if (!AllocateOdbc3Environment(&environment_)) {
     *error = OdbcError::Other(SQL_ERROR);
     return false;
@@ -57,7 +59,7 @@ bool OdbcConnection::Connect(const std::string& connectionString, const ConnectO
   if (SQL_SUCCEEDED(SQLGetInfo(connection_.get(), SQL_DBMS_NAME, name, sizeof(name), &length))) {
     dbmsName_ = reinterpret_cast<const char*>(name);
   }
-  acceptsTop_ = DbmsAcceptsTop(dbmsName_);
+  rowLimitStyle_ = RowLimitStyleFor(dbmsName_);
   return true;
 }
 
@@ -78,7 +80,7 @@ bool OdbcConnection::Disconnect(OdbcError* error) {
   connection_.Reset();
   environment_.Reset();
   dbmsName_.clear();
-  acceptsTop_ = false;
+  rowLimitStyle_ = RowLimitStyle::kStatement;
   return ok;
 }
 

@@ -5,6 +5,7 @@
 
 #include "sources/odbc_error.h"
 #include "sources/odbc_handle.h"
+#include "sources/row_limit.h"
 
 namespace odbc {
 
@@ -29,14 +30,16 @@ class OdbcConnection {
   SQLHANDLE handle() const { return connection_.get(); }
   // SQL_DBMS_NAME as the driver reports it, read once after connecting.
   const std::string& dbmsName() const { return dbmsName_; }
-  bool acceptsTop() const { return acceptsTop_; }
+  RowLimitStyle rowLimitStyle() const { return rowLimitStyle_; }
+  // For a driver whose DBMS name does not tell its dialect.
+  void SetRowLimitStyle(RowLimitStyle style) { rowLimitStyle_ = style; }
 
  private:
   EnvironmentHandle environment_;
   ConnectionHandle connection_;
   bool connected_ = false;
   std::string dbmsName_;
-  bool acceptsTop_ = false;
+  RowLimitStyle rowLimitStyle_ = RowLimitStyle::kStatement;
 };
 
 }  // namespace odbc

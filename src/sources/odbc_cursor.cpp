@@ -83,13 +83,17 @@ bool OdbcCursor::Open(const std::string& sql, OdbcError* error) {
     *error = OdbcError::Other(SQL_INVALID_HANDLE);
     return false;
   }
-  RowLimitedQuery query = connection_->acceptsTop() ? RowLimitedQuery{sql, false, 0} : WithoutTopClause(sql);
+  const RowLimitStyle style = connection_->rowLimitStyle();
+  RowLimitedQuery query = style == RowLimitStyle::kTop ? RowLimitedQuery{sql, false, 0} : WithoutTopClause(sql);
   std::string text = query.sql;
-  if (!ApplyRowLimit(query.limited, query.maxRows)) {
-    if (!query.limited) {
+  bool limitOnStatement = query.limited && style == RowLimitStyle::kStatement;
+  if (!ApplyRowLimit(limitOnStatement, query.maxRows)) {
+    if (!limitOnStatement) {
       *error = OdbcError::Other(SQL_INVALID_HANDLE);
       return false;
     }
+    text = WithLimitClause(query.sql, query.maxRows);
+  } else if (query.limited && style == RowLimitStyle::kLimit) {
     text = WithLimitClause(query.sql, query.maxRows);
   }
 

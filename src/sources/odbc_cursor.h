@@ -28,7 +28,7 @@ class OdbcCursor {
   bool IsCreated() const { return statement_.valid(); }
 
   // Runs a query. A leading "SELECT Top N" is sent without its TOP clause
-  // and limited to N rows when the database does not accept TOP.
+  // and limited to N rows another way when the database does not accept TOP.
   bool Open(const std::string& sql, OdbcError* error);
   // Asks the catalog whether a table or view of that name (letter case
   // aside, as unquoted SQL names go) exists; false when it cannot tell,

@@ -27,12 +27,15 @@ size_t MatchKeyword(const std::string& text, size_t pos, std::string_view keywor
 
 }  // namespace
 
-bool DbmsAcceptsTop(const std::string& dbmsName) {
+RowLimitStyle RowLimitStyleFor(const std::string& dbmsName) {
   std::string name = ToLowerAscii(dbmsName);
   for (const char* dialect : {"sql server", "access", "excel", "sybase", "adaptive server", "sql anywhere"}) {
-    if (name.find(dialect) != std::string::npos) return true;
+    if (name.find(dialect) != std::string::npos) return RowLimitStyle::kTop;
   }
-  return false;
+  for (const char* dialect : {"postgresql", "sqlite", "mysql", "mariadb"}) {
+    if (name.find(dialect) != std::string::npos) return RowLimitStyle::kLimit;
+  }
+  return RowLimitStyle::kStatement;
 }
 
 RowLimitedQuery WithoutTopClause(const std::string& sql) {

@@ -2,8 +2,8 @@
 // written when the data source is missing or refuses the connection.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
-#include <regex>
 
 #include "monitor_pass.h"
 #include "site_database.h"
@@ -17,6 +17,28 @@ std::string Joined(const std::vector<std::string>& entries) {
   std::string text;
   for (const std::string& entry : entries) text += entry + "|";
   return text;
+}
+
+// "State:" + five characters + ",Native:" + a number + ",Origin:" + one or
+// more bracketed names + "\n", then " " and a message without its origin
+// + "\n": one record of a database error as the log carries it.
+bool IsOneRecordDatabaseError(const std::string& entry) {
+  const std::string head = "State:";
+  if (entry.rfind(head, 0) != 0 || entry.size() < head.size() + 5) return false;
+  size_t pos = head.size() + 5;
+  const std::string native = ",Native:";
+  if (entry.compare(pos, native.size(), native) != 0) return false;
+  pos += native.size();
+  if (pos < entry.size() && entry[pos] == '-') ++pos;
+  size_t digits = pos;
+  while (pos < entry.size() && std::isdigit(static_cast<unsigned char>(entry[pos]))) ++pos;
+  const std::string origin = ",Origin:[";
+  if (pos == digits || entry.compare(pos, origin.size(), origin) != 0) return false;
+  size_t originEnd = entry.find("]\n ", pos);
+  if (originEnd == std::string::npos) return false;
+  std::string message = entry.substr(originEnd + 3);
+  return !message.empty() && message[0] != '[' && message.back() == '\n' &&
+         message.find('\n') == message.size() - 1;
 }
 
 struct LabelCase {
@@ -84,8 +106,7 @@ TEST(DatabasePass, FailedConnectionWritesOneLogEntryAndNoDatabasePart) {
   ASSERT_EQ(entries.size(), 1u) << Joined(entries);
   // The driver's records: state, native code and bracketed origin, then
   // after one blank the messages without their origin.
-  EXPECT_TRUE(std::regex_match(entries[0], std::regex(R"(State:[0-9A-Z]{5},Native:-?\d+,Origin:(\[[^\]]+\])+\n [^\[].*\n)")))
-      << entries[0];
+  EXPECT_TRUE(IsOneRecordDatabaseError(entries[0])) << entries[0];
 }
 
 TEST(DatabasePass, ConnectionRefusedAfterAFailedUploadStoresNothing) {

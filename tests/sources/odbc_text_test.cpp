@@ -33,13 +33,16 @@ TEST(RowLimit, TopClauseBecomesARowLimit) {
   EXPECT_EQ(odbc::WithLimitClause("SELECT * FROM t", 1), "SELECT * FROM t LIMIT 1");
 }
 
-TEST(RowLimit, OnlyTopDialectsKeepTheClause) {
-  for (const char* name : {"Microsoft SQL Server", "ACCESS", "Adaptive Server Enterprise", "EXCEL"}) {
-    EXPECT_TRUE(odbc::DbmsAcceptsTop(name)) << name;
-  }
-  for (const char* name : {"SQLite", "PostgreSQL", "MySQL", "Oracle", ""}) {
-    EXPECT_FALSE(odbc::DbmsAcceptsTop(name)) << name;
-  }
+TEST(RowLimit, DatabaseSystemDecidesHowRowsAreLimited) {
+  using odbc::RowLimitStyle;
+  const std::pair<const char*, RowLimitStyle> cases[] = {
+      {"Microsoft SQL Server", RowLimitStyle::kTop}, {"ACCESS", RowLimitStyle::kTop},
+      {"Adaptive Server Enterprise", RowLimitStyle::kTop}, {"EXCEL", RowLimitStyle::kTop},
+      {"SQLite", RowLimitStyle::kLimit}, {"PostgreSQL", RowLimitStyle::kLimit},
+      {"MySQL", RowLimitStyle::kLimit}, {"Oracle", RowLimitStyle::kStatement},
+      {"", RowLimitStyle::kStatement},
+  };
+  for (const auto& [name, style] : cases) EXPECT_EQ(odbc::RowLimitStyleFor(name), style) << name;
 }
 
 TEST(OdbcError, OriginPrefixesAreSplitFromTheMessage) {

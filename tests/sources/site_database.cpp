@@ -70,10 +70,17 @@ const TempDir& SystemOdbcDirectory() {
   return directory;
 }
 
+void RemoveDatabaseFiles(const std::string& path) {
+  std::error_code ignored;
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) std::filesystem::remove(path + suffix, ignored);
+}
+
 }  // namespace
 
+std::string SiteDatabase::DatabasePath() const { return SystemOdbcDirectory().File("site.db"); }
+
 SiteDatabase::SiteDatabase() : previousUserIni_(GetEnv("ODBCINI")) {
-  SystemOdbcDirectory();
+  RemoveDatabaseFiles(DatabasePath());
   setenv("ODBCINI", dir_.File("user-odbc.ini").c_str(), 1);
   Sql("PRAGMA user_version = 1;");
   DeclareSystemDataSource("KXD", DatabasePath());
@@ -83,6 +90,7 @@ SiteDatabase::SiteDatabase() : previousUserIni_(GetEnv("ODBCINI")) {
 SiteDatabase::~SiteDatabase() {
   systemSources_.clear();
   WriteDataSources();
+  RemoveDatabaseFiles(DatabasePath());
   RestoreEnv("ODBCINI", previousUserIni_);
 }
 

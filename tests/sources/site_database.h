@@ -1,8 +1,9 @@
 #pragma once
 // A site database for one test: a SQLite file built with the sqlite3 tool and
 // published as a system data source of unixODBC (a temporary ODBCSYSINI
-// naming the SQLite3 ODBC driver, shared by the sites of one test program,
-// one at a time), with a registry and a diagnostic log of its own.
+// naming the SQLite3 ODBC driver), with a registry and a diagnostic log of
+// its own. The sites of one test program take turns in the same
+// configuration directory and database file.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,7 +20,9 @@ class SiteDatabase {
   SiteDatabase(const SiteDatabase&) = delete;
   SiteDatabase& operator=(const SiteDatabase&) = delete;
 
-  std::string DatabasePath() const { return dir_.File("site.db"); }
+  // The same path for every site of a test program: the driver manager
+  // keeps what it read of a data source's settings for 20 seconds.
+  std::string DatabasePath() const;
   // Runs SQL on site.db with the sqlite3 tool; fails the test on an error.
   void Sql(const std::string& sql) const;
   // Keys from..to (inclusive) into table(ID INTEGER PRIMARY KEY, Note TEXT).
