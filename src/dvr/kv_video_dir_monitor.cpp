@@ -1,7 +1,6 @@
 #include "dvr/kv_video_dir_monitor.h"
 
 #include "common/strformat.h"
-#include "common/strings.h"
 #include "config/settings.h"
 #include "dvr/registry_text.h"
 #include "dvr/trace_error.h"
@@ -135,7 +134,7 @@ void CKVVideoDirMonitor::CheckVideoDirs() {
   std::lock_guard<std::mutex> guard(dirLock_);
   int count = ReadVideoDirsLocked();
   bool same = count == count_;
-  for (int i = 0; same && i < count; ++i) same = EqualsNoCase(paths_[i], knownDirs_[i]);
+  for (int i = 0; same && i < count; ++i) same = platform::SameDirectoryPath(paths_[i], knownDirs_[i]);
   // An unchanged list whose watch failed to start is tried again.
   if (same && (count == 0 || worker_)) return;
   knownDirs_ = paths_;

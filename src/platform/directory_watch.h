@@ -32,6 +32,10 @@ struct DirectoryChange {
   std::string name;
 };
 
+// Whether two directory paths name the same directory by the file system's
+// rule for letter case (significant here, not on Windows).
+bool SameDirectoryPath(const std::string& a, const std::string& b);
+
 class DirectoryChangePort;
 
 // One directory opened for change reads (the directory handle with its

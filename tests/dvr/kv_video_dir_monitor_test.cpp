@@ -161,6 +161,19 @@ TEST_F(VideoMonitorTest, ReloadAppliesAChangedListAndRetriesAFailedWatch) {
   EXPECT_EQ(0, monitor_.GetVideoDirCount());
 }
 
+TEST_F(VideoMonitorTest, ADirectoryNamedInAnotherLetterCaseIsAnotherDirectoryHere) {
+  StartOn({site_.VideoDir(0)});
+  std::string lower = site_.root() + "/video0";
+  std::filesystem::create_directories(lower);
+  site_.SetVideoDirs({lower});
+  monitor_.SetReload();
+  monitor_.CheckVideoDirs();
+  bool watched = false;
+  EXPECT_EQ(lower, monitor_.GetVideoDir(0, &watched));
+  site_.FinishRecording(lower, "1183481000_10_NORM.avi");
+  EXPECT_EQ("<KVCAMERA10> 1183481000 </KVCAMERA10>", ReportUntil("<KVCAMERA10>"));
+}
+
 TEST_F(VideoMonitorTest, StoppingEndsTheWorkerAtOnce) {
   site_.SetVideoDirs({site_.VideoDir(0), site_.VideoDir(1), site_.VideoDir(2)});
   auto monitor = std::make_unique<CKVVideoDirMonitor>();

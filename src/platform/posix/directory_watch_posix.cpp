@@ -272,6 +272,8 @@ struct DirectoryChangePort::Impl {
   }
 };
 
+bool SameDirectoryPath(const std::string& a, const std::string& b) { return a == b; }
+
 DirectoryWatch::DirectoryWatch() : state_(std::make_unique<State>()) {}
 
 DirectoryWatch::~DirectoryWatch() { Close(); }
