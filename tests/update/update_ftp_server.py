@@ -3,12 +3,16 @@
 
 Usage: update_ftp_server.py PORT USER PASSWORD DIRECTORY
                             [--rate BYTES_PER_SECOND] [--vanish-after BYTES]
+                            [--events FILE]
 
 One read-only account that logs in to DIRECTORY. --rate slows every download
 to about that many bytes a second. --vanish-after makes the server disappear
 in the middle of a download, once it has sent that many bytes of it: both
 connections are reset and the process ends, as if the machine had dropped
-off the network. The server runs until it is sent SIGTERM.
+off the network. --events appends a line to FILE for every download that
+ended ("sent NAME" or "incomplete NAME") and every logged-in session that
+closed ("closed"), so a test can tell when a client is done. The server runs until
+it is sent SIGTERM.
 """
 import argparse
 import logging
@@ -42,6 +46,27 @@ class UpdateDTPHandler(ThrottledDTPHandler):
         return sent
 
 
+class UpdateFTPHandler(FTPHandler):
+    events = None
+
+    def record(self, line):
+        if self.events:
+            with open(self.events, "a") as out:
+                out.write(line + "\n")
+
+    def on_file_sent(self, file):
+        self.record("sent " + os.path.basename(file))
+
+    def on_incomplete_file_sent(self, file):
+        self.record("incomplete " + os.path.basename(file))
+
+    def on_disconnect(self):
+        # Only sessions that logged in: a bare connect is the fixture
+        # checking that the port is up.
+        if self.authenticated:
+            self.record("closed")
+
+
 def main(argv):
     parser = argparse.ArgumentParser()
     parser.add_argument("port", type=int)
@@ -50,6 +75,7 @@ def main(argv):
     parser.add_argument("directory")
     parser.add_argument("--rate", type=int, default=0)
     parser.add_argument("--vanish-after", type=int, default=None)
+    parser.add_argument("--events", default=None)
     args = parser.parse_args(argv[1:])
 
     authorizer = DummyAuthorizer()
@@ -57,7 +83,8 @@ def main(argv):
 
     UpdateDTPHandler.write_limit = args.rate
     UpdateDTPHandler.vanish_after = args.vanish_after
-    handler = FTPHandler
+    handler = UpdateFTPHandler
+    handler.events = args.events
     handler.authorizer = authorizer
     handler.dtp_handler = UpdateDTPHandler
     handler.banner = "Trellane test update server ready."

@@ -1,7 +1,11 @@
 #include "update_test_support.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "platform/paths.h"
 
@@ -20,6 +24,7 @@ bool UpdateServer::Start(const std::string& directory, const UpdateServerOptions
   if (options.vanishAfter >= 0) {
     argv.insert(argv.end(), {"--vanish-after", std::to_string(options.vanishAfter)});
   }
+  if (!options.eventsFile.empty()) argv.insert(argv.end(), {"--events", options.eventsFile});
   return process_.Start(argv, port_);
 }
 
@@ -49,6 +54,41 @@ int RunProgramIn(const std::string& directory, const std::string& program, const
   int status = 0;
   if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
+}
+
+BackgroundProgram::~BackgroundProgram() {
+  if (pid_ > 0) WaitForExit(0);
+}
+
+bool BackgroundProgram::Start(const std::string& directory, const std::string& program) {
+  pid_ = fork();
+  if (pid_ == 0) {
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid_ > 0;
+}
+
+void BackgroundProgram::Terminate() {
+  if (pid_ > 0) kill(pid_, SIGTERM);
+}
+
+int BackgroundProgram::WaitForExit(int timeoutMs) {
+  if (pid_ <= 0) return -1;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  int status = 0;
+  while (waitpid(pid_, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+      pid_ = -1;
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 CurrentDirectoryScope::CurrentDirectoryScope(const std::string& directory)

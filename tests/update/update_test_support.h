@@ -13,6 +13,7 @@ constexpr const char kUpdatePassword[] = "48tavrino3";
 struct UpdateServerOptions {
   long bytesPerSecond = 0;  // 0: full speed
   long vanishAfter = -1;    // bytes of a download after which the server disappears; -1: never
+  std::string eventsFile;   // where the server notes finished downloads and closed sessions
 };
 
 class UpdateServer {
@@ -34,6 +35,25 @@ std::string StampedLibrary(const std::string& version, size_t size = 64 * 1024);
 // Runs program with the arguments in directory and returns its exit code,
 // or -1 when it could not be run or did not end normally.
 int RunProgramIn(const std::string& directory, const std::string& program, const std::vector<std::string>& arguments);
+
+// A program running in the background in a directory of its own.
+class BackgroundProgram {
+ public:
+  BackgroundProgram() = default;
+  ~BackgroundProgram();
+  BackgroundProgram(const BackgroundProgram&) = delete;
+  BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+
+  bool Start(const std::string& directory, const std::string& program);
+  // Sends SIGTERM.
+  void Terminate();
+  // The exit code once the program ended within the time, else -1 (and
+  // the program is killed).
+  int WaitForExit(int timeoutMs);
+
+ private:
+  int pid_ = -1;
+};
 
 // Makes directory the current one and puts the previous one back.
 class CurrentDirectoryScope {

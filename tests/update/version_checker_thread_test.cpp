@@ -64,7 +64,9 @@ TEST_F(VersionCheckerThread, ChecksAtOnceWhenStarted) {
 
 TEST_F(VersionCheckerThread, StopDuringALongTransferDoesNotWaitForIt) {
   // 4 MB at 64 KB a second would take a minute.
-  Serve(StampedLibrary("999.0.0.0", 4 * 1024 * 1024), {.bytesPerSecond = 64 * 1024});
+  UpdateServerOptions slow;
+  slow.bytesPerSecond = 64 * 1024;
+  Serve(StampedLibrary("999.0.0.0", 4 * 1024 * 1024), slow);
   platform::ManualResetEvent newVersion;
   CVersionChecker checker;
   ASSERT_TRUE(checker.Start(newVersion));
@@ -83,7 +85,9 @@ TEST_F(VersionCheckerThread, StopDuringALongTransferDoesNotWaitForIt) {
 }
 
 TEST_F(VersionCheckerThread, ABrokenTransferLeavesNoNewFile) {
-  Serve(StampedLibrary("999.0.0.0", 1024 * 1024), {.vanishAfter = 256 * 1024});
+  UpdateServerOptions vanishing;
+  vanishing.vanishAfter = 256 * 1024;
+  Serve(StampedLibrary("999.0.0.0", 1024 * 1024), vanishing);
   CVersionChecker checker;
   EXPECT_FALSE(checker.CheckForNewVersion());
   EXPECT_FALSE(Has(newName_));
