@@ -24,6 +24,21 @@ const std::string kLogText =
     "06/05/2007 09:15:03 Diag: UploadData() succeeded\r\n"
     ".a line that starts with a period\r\n";
 
+// The message as it would be with the Date of the example and its
+// boundary: both come from the clock.
+std::string WithFixedDateAndBoundary(std::string text) {
+  const size_t date = text.find("\r\nDate: ");
+  if (date != std::string::npos) {
+    const size_t end = text.find("\r\n", date + 2);
+    text.replace(date + 8, end - date - 8, "(now)");
+  }
+  const std::string stem = "CSmtpMsgPart123X456_000_";
+  for (size_t at = text.find(stem); at != std::string::npos; at = text.find(stem, at + 1)) {
+    text.replace(at + stem.size(), 8, "0012AB34");
+  }
+  return text;
+}
+
 class SendMailTest : public testing::Test {
  protected:
   static void TearDownTestSuite() {
@@ -81,23 +96,41 @@ TEST_F(SendMailTest, DeliversTheTextAndTheLogAsTheUserTypedThem) {
   EXPECT_EQ(mails[0].login, kUser);
   EXPECT_EQ(mails[0].mailFrom, fields.from);
   EXPECT_EQ(mails[0].recipients, std::vector<std::string>{fields.to});
+  const std::string b = "CSmtpMsgPart123X456_000_0012AB34";
+  const std::string expected =
+      "From: <site@dealer.example>\r\n"
+      "To: <support@vendor.example>\r\n"
+      "Cc: \r\n"
+      "Subject: Diagnostic log\r\n"
+      "Date: (now)\r\n"
+      "Importance: Normal\r\n"
+      "X-Mailer: Trellane\r\n"
+      "X-MSMail-Priority: Normal\r\n"
+      "X-Priority: 3 (Normal)\r\n"
+      "MIME-Version: 1.0\r\n"
+      "Content-Type: multipart/mixed;\r\n\tboundary=\"" + b + "\"\r\n"
+      "\r\n"
+      "This is a multipart message in MIME format\r\n"
+      "\r\n--" + b + "\r\n"
+      "Content-Type: text/plain;\r\n\tcharset=\"iso-8859-1\"\r\n"
+      "Content-Transfer-Encoding: 7bit\r\n"
+      "\r\n"
+      "The log of site 1234."
+      "\r\n--" + b + "\r\n"
+      "Content-Type: text/plain;\r\n\tcharset=\"iso-8859-1\";\r\n\tname=\"Diagnostic.log\"\r\n"
+      "Content-Transfer-Encoding: 7bit\r\n"
+      "Content-Disposition: attachment;\r\n\tfilename=\"Diagnostic.log\"\r\n"
+      "\r\n" + kLogText +
+      "\r\n--" + b + "--\r\n";
+  // The rendered text ends with a line end, and the end of DATA, "\r\n.\r\n",
+  // adds an empty line after it.
+  EXPECT_EQ(WithFixedDateAndBoundary(mails[0].content), expected + "\r\n");
+
   const ReadMail mail = ReadMailFile(mails[0].path);
   ASSERT_TRUE(mail.parsed) << mail.errors;
   EXPECT_EQ(mail["defects"], "0");
-  EXPECT_EQ(mail["header_names"],
-            "From,To,Cc,Subject,Date,Importance,X-Mailer,X-MSMail-Priority,X-Priority,"
-            "MIME-Version,Content-Type");
-  EXPECT_EQ(mail["header.From"], "<site@dealer.example>");
-  EXPECT_EQ(mail["header.To"], "<support@vendor.example>");
-  EXPECT_EQ(mail["header.Cc"], "");
-  EXPECT_EQ(mail["header.Subject"], "Diagnostic log");
   EXPECT_EQ(mail["structure"], "multipart/mixed(text/plain,text/plain)");
-  EXPECT_EQ(mail["part.0.charset"], "iso-8859-1");
-  EXPECT_EQ(mail["part.0.cte"], "7bit");
-  EXPECT_EQ(mail["part.1.charset"], "iso-8859-1");
-  EXPECT_EQ(mail["part.1.disposition"], "attachment");
   EXPECT_EQ(mail["part.1.filename"], "Diagnostic.log");
-  EXPECT_EQ(mail["part.1.name"], "Diagnostic.log");
   ASSERT_EQ(mail.payloads.size(), 2u);
   EXPECT_EQ(mail.payloads[0], fields.message);
   EXPECT_EQ(mail.payloads[1], kLogText);
