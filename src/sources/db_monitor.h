@@ -13,7 +13,6 @@
 namespace odbc {
 class OdbcConnection;
 class OdbcCursor;
-class OdbcError;
 }  // namespace odbc
 
 class CDBMonitor {
@@ -55,7 +54,6 @@ class CDBMonitor {
   KeyLookup SmallestKeyAbove(const std::string& table, const std::string& keyColumn, const int32_t* position,
                              int32_t* key);
   bool OpenWindow(const std::string& table, const std::string& keyColumn, int32_t position, uint32_t width);
-  bool AppendRowLine(const std::string& element, platform::File& reportFile);
   bool WriteLine(platform::File& reportFile, const std::string& line);
   void CloseCursor();
 
