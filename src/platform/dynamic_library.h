@@ -20,6 +20,9 @@ class DynamicLibrary {
   void* Symbol(const std::string& name);
   // Unloads the library (the system may keep it mapped while it is in use).
   void Close();
+  // Lets go of the library without unloading it: it stays loaded, with the
+  // state of the libraries it uses, until the process ends.
+  void Release() { handle_ = nullptr; }
   // Why the last Open or Symbol failed, as the system says it.
   const std::string& Error() const { return error_; }
 

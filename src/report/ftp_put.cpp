@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 
 #include "platform/file.h"
 #include "report/internet_errors.h"
@@ -22,11 +21,25 @@ constexpr size_t kMaxMessage = 1024;
 using CurlHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 using UrlHandle = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
 
+// libcurl's global state is set up on first use and released when this
+// library is unloaded, so nothing of it outlives the code that made it.
+class CurlGlobalState {
+ public:
+  CurlGlobalState() : ready_(curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK) {}
+  ~CurlGlobalState() {
+    if (ready_) curl_global_cleanup();
+  }
+  CurlGlobalState(const CurlGlobalState&) = delete;
+  CurlGlobalState& operator=(const CurlGlobalState&) = delete;
+  bool ready() const { return ready_; }
+
+ private:
+  bool ready_;
+};
+
 bool InitCurlOnce() {
-  static std::once_flag once;
-  static CURLcode result = CURLE_FAILED_INIT;
-  std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
-  return result == CURLE_OK;
+  static CurlGlobalState state;
+  return state.ready();
 }
 
 struct Transfer {

@@ -161,6 +161,34 @@ TEST_F(VantorTest, WorkCycleOfZeroSendsCycleAfterCycleUnderNewNames) {
   for (const std::string& name : Uploaded()) EXPECT_EQ(UploadedText(name).rfind("<File>\r\n", 0), 0u) << name;
 }
 
+TEST_F(VantorTest, ChangeOfTheDvrSettingsMakesTheNextCycleReportChangedNames) {
+  NameCamera(0, "Front door");
+  NameCamera(3, "Till");
+  CVantor vantor;
+  vantor.SetAccount(server_.Address(), kSiteUser, kSitePassword, "1234");
+  ASSERT_TRUE(vantor.SetWorkCycle(200));
+  // A report still arriving does not decrypt yet and counts once it has.
+  auto reportsHolding = [&](const std::string& text) {
+    int count = 0;
+    for (const std::string& name : Uploaded()) {
+      std::string plain;
+      std::string error;
+      if (DecryptReport(ReadFileText(site_.FtpDir("site") + "/" + name), &plain, &error)) {
+        count += plain.find(text) != std::string::npos;
+      }
+    }
+    return count;
+  };
+  vantor.StartReporting();
+  ASSERT_TRUE(Eventually([&] { return Uploaded().size() >= 3; }));
+  EXPECT_EQ(reportsHolding("<CAMERANAME0>Front door</CAMERANAME0><CAMERANAME3>Till</CAMERANAME3>"), 1);
+
+  NameCamera(3, "Till 2");
+  ASSERT_TRUE(Eventually([&] { return reportsHolding("<CAMERANAME3>Till 2</CAMERANAME3>") == 1; }));
+  vantor.StopReporting();
+  EXPECT_EQ(reportsHolding("<CAMERANAME"), 2);  // camera 0 kept its name: not reported again
+}
+
 TEST(VantorWorkCycleTest, IsReadFromTheSettingsKeyAndStoredOnlyInAnExistingOne) {
   ReportSite site;
   {

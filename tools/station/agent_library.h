@@ -11,6 +11,8 @@ class AgentLibrary {
   // False with Error() when the file does not load or lacks an entry point.
   bool Load(const std::string& path);
   void Unload();
+  // Keeps the library loaded until the process ends, whatever becomes of this object.
+  void KeepLoaded() { library_.Release(); }
   bool IsLoaded() const { return execThread_ != nullptr; }
   const std::string& Error() const { return error_; }
 

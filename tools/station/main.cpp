@@ -36,6 +36,11 @@ class Host {
     agent_.Unload();
   }
 
+  void KeepLoaded() {
+    std::lock_guard<std::mutex> guard(lock_);
+    agent_.KeepLoaded();
+  }
+
   // The run itself takes no lock: the end request reaches it meanwhile.
   int32_t Run() { return agent_.ExecThread(); }
 
@@ -79,13 +84,17 @@ int main(int argc, char** argv) {
     loaded = LoadResult::kRestartNeeded;
   }
   termination.Stop();
-  host.Unload();
   if (loaded == LoadResult::kFailed) return kExitFailure;
   // A staged install is checked when the library loads at the next start.
   if (loaded == LoadResult::kRestartNeeded && !host.EndRequested()) {
+    // Unloading destroys the old library's objects, which joins its log.
+    host.Unload();
     platform::RestartProgram(arguments);
     HostLog("cannot start again: " + platform::ErrorMessage(platform::LastErrorCode()));
     return kExitFailure;
   }
+  // The library stays loaded to the end of the process: its objects are
+  // destroyed at exit, and the libraries it uses keep their state until then.
+  host.KeepLoaded();
   return 0;
 }
