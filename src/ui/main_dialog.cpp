@@ -1,5 +1,6 @@
 #include "ui/main_dialog.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -15,6 +16,7 @@
 #include "ui/dialog_templates.h"
 #include "ui/logs_dialog.h"
 #include "ui/mail_log_command.h"
+#include "ui/qt_application.h"
 #include "ui/message_box.h"
 #include "ui/qt_template_dialog.h"
 #include "ui/resource_ids.h"
@@ -55,6 +57,10 @@ void CMainDialog::Create() {
 
 void CMainDialog::OnInitDialog() {
   versionText_ = TheSettings().GetDisplayVersion();
+  // The watch thread also carries the host's request to end the run, which
+  // must reach the run while the Setup dialog asks at start; so it starts
+  // first. Nothing sets the new-version event before the check below starts.
+  StartWatchThread();
   if (SettleAccount()) {
     controller_->StartReporting();
     reportingStarted_ = true;
@@ -63,7 +69,6 @@ void CMainDialog::OnInitDialog() {
   }
   // Started even when the run is about to end; the teardown stops both.
   versionChecker_->Start(newVersionEvent_);
-  StartWatchThread();
   controls_.SetText(kIdcVersions, versionText_);
 }
 
@@ -75,6 +80,13 @@ bool CMainDialog::SettleAccount() {
       return false;
     case AccountStart::kNeedsSetup:
       break;
+  }
+  if (!UiIsInteractive()) {
+    // A Setup dialog nobody can see would hold the run forever.
+    TheSettings().LogPrintf(
+        "CMainDialog::OnInitDialog() Error: No site ID is stored and there is no screen to show the Setup "
+        "dialog on; the run ends.");
+    return false;
   }
   CSetupDialog setup(*controller_);
   return RunModalDialog(setup, DialogParent()) == kIdOk;
@@ -89,9 +101,23 @@ void CMainDialog::WatchNewVersion() {
   const platform::ManualResetEvent* endRun = endRun_ != nullptr ? endRun_ : &watchStopEvent_;
   int which = platform::WaitForAny({&watchStopEvent_, &newVersionEvent_, endRun}, platform::kInfinite);
   if (which <= 0) return;
-  int result = which == 1 ? kResultNewVersion : kResultExit;
   // Ends the loop on the host's thread; dropped if the dialog is gone.
-  QMetaObject::invokeMethod(this, [this, result] { EndModalLoop(result); }, Qt::QueuedConnection);
+  if (which == 1) {
+    QMetaObject::invokeMethod(this, [this] { EndModalLoop(kResultNewVersion); }, Qt::QueuedConnection);
+  } else {
+    QMetaObject::invokeMethod(this, [this] { EndRunForHost(); }, Qt::QueuedConnection);
+  }
+}
+
+void CMainDialog::EndRunForHost() {
+  // The host wants the run to end now (Ctrl-C, a shutdown): the dialogs
+  // open on this thread are closed as if cancelled, so their loops return.
+  for (int guard = 0; guard < 16; ++guard) {
+    auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (modal == nullptr) break;
+    modal->reject();
+  }
+  EndModalLoop(kResultExit);
 }
 
 int CMainDialog::RunModalLoop() {

@@ -34,17 +34,18 @@ class CMainDialog : public QDialog {
 
   // Constructs the controller with its sources, the two events and the
   // version checker, and loads the accelerator. endRun, when given, is the
-  // host's request to end the run, which may be set from any thread: the
-  // run then ends as "Exit" on the tray menu ends it, and the event is
-  // cleared when the loop has ended.
+  // host's request to end the run, which may be set from any thread: open
+  // dialogs are cancelled, the run ends as "Exit" on the tray menu ends it,
+  // and the event is cleared when the loop has ended.
   explicit CMainDialog(platform::ManualResetEvent* endRun = nullptr);
   // Stops what the run started: the watch thread, the version checker, the
   // tray icon, reporting, and then the controller.
   ~CMainDialog() override;
 
   // Creates the window hidden, adds the tray icon, and initialises: the
-  // account start decision, reporting, the version check and the watch
-  // thread.
+  // account start decision (the Setup dialog when no site id is stored, or
+  // the end of the run when no screen can show it), reporting, the version
+  // check and the watch thread.
   void Create();
   // Runs the message loop until the run ends and returns how it ended.
   // After kResultQuit the quit request is posted again to the application,
@@ -70,6 +71,7 @@ class CMainDialog : public QDialog {
   bool SettleAccount();
   void StartWatchThread();
   void WatchNewVersion();
+  void EndRunForHost();
   void EndModalLoop(int result);
   void PostQuit();
   void Restore();

@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QThread>
+#include <atomic>
 #include <cstdlib>
 
 namespace {
+
+std::atomic<bool> g_interactive{true};
 
 bool HasDisplay() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -20,6 +23,7 @@ QApplication& EnsureUiApplication() {
   if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !HasDisplay()) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    SetUiInteractive(false);
   }
   // Qt keeps references to argc and argv for the application's lifetime.
   static int argc = 1;
@@ -31,6 +35,10 @@ QApplication& EnsureUiApplication() {
   application->setQuitOnLastWindowClosed(false);
   return *application;
 }
+
+bool UiIsInteractive() { return g_interactive.load(); }
+
+void SetUiInteractive(bool interactive) { g_interactive = interactive; }
 
 bool FilterUiMessage(const void* /*message*/) { return false; }
 

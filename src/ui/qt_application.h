@@ -10,6 +10,11 @@ class QApplication;
 // so a run on a headless machine goes on with its windows hidden.
 QApplication& EnsureUiApplication();
 
+// False when nobody can see the windows: EnsureUiApplication found no
+// display and fell back to the offscreen platform.
+bool UiIsInteractive();
+void SetUiInteractive(bool interactive);
+
 // The host's pre-translation hook. Qt translates its own keys (the
 // accelerator is a shortcut of the main dialog) inside its event loop, so
 // a message from the host's loop is never the library's: false.

@@ -20,6 +20,7 @@
 #include "modal_user.h"
 #include "recorded_message_boxes.h"
 #include "report/vantor.h"
+#include "ui/qt_application.h"
 #include "ui/resource_ids.h"
 #include "ui/tray_icon.h"
 #include "ui_site.h"
@@ -85,6 +86,40 @@ TEST_F(MainDialogTest, WithoutASiteIdTheSetupDialogAsksAndCancelEndsTheRun) {
   EXPECT_EQ(HostLoopResult(), 0);
   EXPECT_EQ(site_.StoredSetting("NetSiteID"), "<missing>");
   EXPECT_TRUE(FilesIn(site_.workDir()).empty());
+}
+
+TEST_F(MainDialogTest, TheHostsEndRequestClosesTheSetupDialogAndEndsTheRun) {
+  platform::ManualResetEvent hostEndRequest;
+  bool asked = false;
+  QTimer::singleShot(0, [&] {
+    asked = QApplication::activeModalWidget() != nullptr;
+    // As Ctrl-C reaches the host: from a thread of its own.
+    std::thread([&hostEndRequest] { hostEndRequest.Set(); }).join();
+  });
+  CMainDialog dialog(&hostEndRequest);
+  dialog.Create();
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_FALSE(dialog.IsReportingStarted());
+  EXPECT_EQ(dialog.RunModalLoop(), CMainDialog::kResultExit);
+  EXPECT_FALSE(hostEndRequest.IsSet());
+}
+
+TEST_F(MainDialogTest, WithoutAScreenAMissingSiteIdEndsTheRunInsteadOfAsking) {
+  SetUiInteractive(false);
+  bool asked = false;
+  QTimer::singleShot(0, [&asked] {
+    if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      asked = true;
+      modal->reject();
+    }
+  });
+  CMainDialog dialog;
+  dialog.Create();
+  SetUiInteractive(true);
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(dialog.RunModalLoop(), CMainDialog::kResultQuit);
+  EXPECT_NE(site_.LogText().find("no screen to show the Setup dialog on"), std::string::npos);
 }
 
 TEST_F(MainDialogTest, AFreshSiteIsSetUpThroughTheSetupDialogAgainstTheServer) {
