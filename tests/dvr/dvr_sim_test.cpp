@@ -53,7 +53,9 @@ TEST(DvrSim, InstallLaysOutWhatTheAgentReads) {
                             platform::RegAccess::kRead));
   EXPECT_EQ("Camera 3", ReadText(camera2, "Camera ID"));
   EXPECT_TRUE(std::filesystem::is_directory(dir.File("dvr/Video0")));
-  EXPECT_EQ("[System]\r\nTotalCam=3\r\n[OnOff]\r\nCam0=1\r\nCam1=1\r\nCam2=1\r\n[Signal]\r\nCam0=1\r\nCam1=1\r\nCam2=1\r\n",
+  EXPECT_EQ("[System]\r\nTotalCam=3\r\n"
+            "[OnOff]\r\nCam0=1\r\nCam1=1\r\nCam2=1\r\n"
+            "[Signal]\r\nCam0=1\r\nCam1=1\r\nCam2=1\r\n",
             ReadFileText(dir.File("dvr/Status/SysStatus.txt")));
 }
 

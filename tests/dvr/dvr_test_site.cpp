@@ -47,12 +47,15 @@ void DvrTestSite::SetCameraName(int camera, const std::string& name) {
 }
 
 void DvrTestSite::WriteStatus(int totalCam, int onMask, int signalMask) {
-  std::string text = "[System]\r\nTotalCam=" + std::to_string(totalCam) + "\r\n[OnOff]\r\n";
-  for (int i = 0; i < totalCam && i < 16; ++i) text += "Cam" + std::to_string(i) + "=" + ((onMask >> i) & 1 ? "1" : "0") + "\r\n";
-  text += "[Signal]\r\n";
-  for (int i = 0; i < totalCam && i < 16; ++i) {
-    text += "Cam" + std::to_string(i) + "=" + ((signalMask >> i) & 1 ? "1" : "0") + "\r\n";
-  }
+  auto section = [totalCam](const char* name, int mask) {
+    std::string text = std::string("[") + name + "]\r\n";
+    for (int i = 0; i < totalCam && i < 16; ++i) {
+      text += "Cam" + std::to_string(i) + "=" + ((mask >> i) & 1 ? "1" : "0") + "\r\n";
+    }
+    return text;
+  };
+  std::string text = "[System]\r\nTotalCam=" + std::to_string(totalCam) + "\r\n" + section("OnOff", onMask) +
+                     section("Signal", signalMask);
   WriteFileText(StatusDir() + "/SysStatus.txt", text);
 }
 

@@ -98,7 +98,8 @@ TEST_F(VideoMonitorTest, DirectoryListFromTheRegistry) {
       {"no DISK_USAGE key", [] {}, 0, "", false},
       {"TOTALVIDEOPATH 0", [&] { site_.SetVideoDirCount(0); }, 0, "", false},
       {"no TOTALVIDEOPATH", [&] { SetVideoPathWithoutCount(site_.VideoDir(0)); }, 1, "D:\\Video", false},
-      {"two directories", [&] { site_.SetVideoDirs({site_.VideoDir(0), site_.VideoDir(1)}); }, 2, site_.VideoDir(0), true},
+      {"two directories", [&] { site_.SetVideoDirs({site_.VideoDir(0), site_.VideoDir(1)}); }, 2,
+       site_.VideoDir(0), true},
   };
   for (const ListCase& c : cases) {
     RegistrySandbox fresh;

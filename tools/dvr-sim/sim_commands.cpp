@@ -156,7 +156,9 @@ int RecordCommand(const std::vector<std::string>& words) {
   }
   if (!ParseNumber(args.Get("size", "1024"), 0, 1LL << 30, &size)) return UsageError("--size takes bytes");
   std::string kind = args.Get("kind", "NORM");
-  if (kind.empty() || kind.find_first_of("./\\") != std::string::npos) return UsageError("--kind takes a word like MDET");
+  if (kind.empty() || kind.find_first_of("./\\") != std::string::npos) {
+    return UsageError("--kind takes a word like MDET");
+  }
   std::string directory = args.Get("dir"), error;
   if (directory.empty() && !FindVideoDirectory(&directory, &error)) return Failure(error);
   if (args.Has("subdir")) directory += "/" + args.Get("subdir");
