@@ -3,7 +3,6 @@ trellane-report and read, and the checks that nothing the site produced was
 lost, changed, or sent twice without a reason."""
 import os
 import re
-import subprocess
 import tempfile
 
 ELEMENT = re.compile(r"<(\w+)>(.*?)</\1>")

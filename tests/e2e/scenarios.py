@@ -5,9 +5,9 @@ import os
 import subprocess
 import time
 
-from ledger import CheckFailure, DvrExpectations, Ledger
+from ledger import MARK_POSITIONS_UNSTORABLE, CheckFailure, DvrExpectations, Ledger
 from report_server import READ_ONLY, READ_WRITE
-from trellane_site import INCREMENTAL, PASSWORD, eventually
+from trellane_site import INCREMENTAL, PASSWORD, HarnessError, eventually
 
 STARTUP_S = 60          # the first report goes out as soon as the run starts
 RETRY_S = 60            # a failed cycle is tried again after one minute
@@ -321,6 +321,49 @@ def is_locked(path):
         db.close()
 
 
+def drill_hive_damaged(drill):
+    site = drill.site
+    site.set_up(trans_rows=300, log_rows=40)
+    drill.start()
+    hive = site.path("registry/HKEY_LOCAL_MACHINE.reg")
+    with open(hive, "rb") as f:
+        intact = f.read()
+    # A slip in an editor: the closing bracket of a key line is gone.
+    damaged = intact.replace(b"\\Tessiva]", b"\\Tessiva", 1)
+    if damaged == intact:
+        raise HarnessError("the positions key is not in %s" % hive)
+    site.server.marks.add(MARK_POSITIONS_UNSTORABLE)
+    with open(hive, "wb") as f:
+        f.write(damaged)
+    drill.say("the HKEY_LOCAL_MACHINE hive is damaged by hand")
+    if site.positions() is not None:
+        raise HarnessError("trellane-reg still reads the damaged hive")
+    # While the positions can be neither read nor stored, each report
+    # carries what is new since the one before, no more and no less.
+    for rows in (20, 30):
+        site.add_rows("tblTrans", rows)
+        drill.wait_report(site.work_cycle_ms / 1000 + SLACK_S)
+        latest = drill.ledger.reports()[-1]
+        keys = sorted(key for table, key, _ in latest.rows if table == "tblTrans")
+        if keys != list(range(site.next_key["tblTrans"] - rows, site.next_key["tblTrans"])):
+            raise CheckFailure("with the hive damaged, report %s carries tblTrans keys %s..%s (%d rows), "
+                               "not the %d new ones" % (latest.name, keys[:1], keys[-1:], len(keys), rows))
+    if site.log_count("SaveTblRecCountToReg() Error ") == 0:
+        raise CheckFailure("the log does not say the positions could not be stored:\n" + site.log()[-3000:])
+    drill.say('two reports carried just the new rows; after each the log says '
+              '"SaveTblRecCountToReg() Error %s" once per table' % error_code(site))
+    with open(hive, "wb") as f:
+        f.write(intact)
+    site.server.marks.discard(MARK_POSITIONS_UNSTORABLE)
+    drill.say("the hive is mended by hand")
+    drill.finish(["SaveTblRecCountToReg() Error "])
+
+
+def error_code(site):
+    line = next(l for l in site.log().splitlines() if "] SaveTblRecCountToReg() Error " in l)
+    return line.rsplit(" ", 1)[1]
+
+
 def drill_agent_killed(drill):
     site = drill.site
     site.set_up(trans_rows=300, log_rows=40)
@@ -355,5 +398,6 @@ SCENARIOS = {
     "store-refused": drill_store_refused,
     "disk-full": drill_disk_full,
     "db-locked": drill_db_locked,
+    "hive-damaged": drill_hive_damaged,
     "agent-killed": drill_agent_killed,
 }
