@@ -84,8 +84,8 @@ bool CMainDialog::SettleAccount() {
   if (!UiIsInteractive()) {
     // A Setup dialog nobody can see would hold the run forever.
     TheSettings().LogPrintf(
-        "CMainDialog::OnInitDialog() Error: No site ID is stored and there is no screen to show the Setup "
-        "dialog on; the run ends.");
+        "CMainDialog::OnInitDialog() Error: No site ID is stored (registry value NetSiteID) and there is no "
+        "screen to show the Setup dialog on. The run ends without reporting.");
     return false;
   }
   CSetupDialog setup(*controller_);
