@@ -188,6 +188,13 @@ bool CKVStatusDirMonitor::WriteKVSysStatus(platform::File& reportFile) {
   return false;
 }
 
+void CKVStatusDirMonitor::ReportDelivered(bool delivered) {
+  SettleStatusElements(delivered);
+  if (delivered) return;
+  std::lock_guard<std::mutex> guard(lock_);
+  changed_ = true;
+}
+
 void CKVStatusDirMonitor::Stop() {
   if (!worker_) return;
   port_.PostStop();

@@ -22,6 +22,9 @@ class CKVStatusDirMonitor {
   void Stop();
   // Appends the status elements whose values changed since the last report.
   bool WriteKVSysStatus(platform::File& reportFile);
+  // Tells whether the report last written reached the server; if not, its
+  // status elements are written again by the next report.
+  void ReportDelivered(bool delivered);
 
   // Re-reads the status when name (relative to the status directory) is the
   // status file; either way the status counts as changed.

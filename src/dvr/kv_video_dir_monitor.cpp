@@ -127,6 +127,8 @@ void CKVVideoDirMonitor::ProcessVideoFile(const std::string& name) {
 
 bool CKVVideoDirMonitor::WriteKVVideoStatus(platform::File& reportFile) { return WriteVideoElements(reportFile); }
 
+void CKVVideoDirMonitor::ReportDelivered(bool delivered) { SettleVideoElements(delivered); }
+
 void CKVVideoDirMonitor::SetReload() { reload_ = true; }
 
 void CKVVideoDirMonitor::CheckVideoDirs() {

@@ -25,6 +25,9 @@ class CKVVideoDirMonitor {
   void Stop();
   // Appends one element per camera whose latest recording changed.
   bool WriteKVVideoStatus(platform::File& reportFile);
+  // Tells whether the report last written reached the server; if not, its
+  // recordings are written again by the next report.
+  void ReportDelivered(bool delivered);
   void SetReload();
   // Re-reads the directory list when told to and restarts the watch if it changed.
   void CheckVideoDirs();

@@ -9,7 +9,9 @@
 namespace {
 
 std::mutex reportedLock;
+// What the latest report holds, and what the server is known to have.
 ReportedStatus reported;
+ReportedStatus delivered;
 
 constexpr size_t kMaxLoggedMessage = 255;
 
@@ -34,4 +36,13 @@ bool WriteStatusElements(const ReportedStatus& status, platform::File& reportFil
   return ReportValue(reportFile, "<CAMERACOUNT> %d </CAMERACOUNT>", status.cameraCount, &reported.cameraCount) &&
          ReportValue(reportFile, "<CAMERAON> %d </CAMERAON>", status.onMask, &reported.onMask) &&
          ReportValue(reportFile, "<SIGNALON> %d </SIGNALON>", status.signalMask, &reported.signalMask);
+}
+
+void SettleStatusElements(bool wasDelivered) {
+  std::lock_guard<std::mutex> guard(reportedLock);
+  if (wasDelivered) {
+    delivered = reported;
+  } else {
+    reported = delivered;
+  }
 }

@@ -14,3 +14,7 @@ struct ReportedStatus {
 // start at 0. False when a write failed: that element and the ones after it
 // count as not written.
 bool WriteStatusElements(const ReportedStatus& status, platform::File& reportFile);
+
+// Settles the values written since the last call: kept as reported when the
+// report reached the server, else written again by the next report.
+void SettleStatusElements(bool delivered);

@@ -16,7 +16,9 @@ struct Recording {
 
 std::mutex tablesLock;
 Recording latest[kCameraCount];
+// The numbers the latest report holds, and those the server is known to have.
 uint32_t lastReported[kCameraCount];
+uint32_t lastDelivered[kCameraCount];
 
 constexpr size_t kMaxLoggedMessage = 255;
 
@@ -46,4 +48,15 @@ bool WriteVideoElements(platform::File& reportFile) {
     lastReported[camera] = latest[camera].number;
   }
   return true;
+}
+
+void SettleVideoElements(bool delivered) {
+  std::lock_guard<std::mutex> guard(tablesLock);
+  for (int camera = 0; camera < kCameraCount; ++camera) {
+    if (delivered) {
+      lastDelivered[camera] = lastReported[camera];
+    } else {
+      lastReported[camera] = lastDelivered[camera];
+    }
+  }
 }

@@ -13,3 +13,8 @@ void RecordVideoFile(const VideoFileName& file);
 // "<KVMDET%d> MDET </KVMDET%d>". False when a write failed: that camera and
 // the ones after it count as not reported.
 bool WriteVideoElements(platform::File& reportFile);
+
+// Settles the numbers written since the last call: kept as reported when the
+// report reached the server, else written again by the next report (with the
+// camera's latest recording then).
+void SettleVideoElements(bool delivered);

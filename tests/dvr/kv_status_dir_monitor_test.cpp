@@ -30,6 +30,7 @@ class StatusMonitorTest : public ::testing::Test {
     site_.WriteStatus(16, 0, 0);
     CKVStatusDirMonitor baseline;
     Report(baseline);
+    baseline.ReportDelivered(true);
   }
 
   // Rewrites the status and waits until the worker has read it.
@@ -48,6 +49,18 @@ TEST_F(StatusMonitorTest, FirstReportCarriesCountAndMasksThenNothing) {
   CKVStatusDirMonitor monitor;
   EXPECT_EQ(site_.StatusDir(), monitor.StatusDirectory());
   EXPECT_EQ(Elements(4, 5, 4), Report(monitor));
+  EXPECT_EQ("", Report(monitor));
+}
+
+TEST_F(StatusMonitorTest, AReportThatNeverReachedTheServerIsWrittenAgain) {
+  site_.WriteStatus(4, 0b0101, 0b0100);
+  CKVStatusDirMonitor monitor;
+  EXPECT_EQ(Elements(4, 5, 4), Report(monitor));
+  monitor.ReportDelivered(false);
+  EXPECT_EQ(Elements(4, 5, 4), Report(monitor));
+  monitor.ReportDelivered(true);
+  EXPECT_EQ("", Report(monitor));
+  monitor.ReportDelivered(false);
   EXPECT_EQ("", Report(monitor));
 }
 

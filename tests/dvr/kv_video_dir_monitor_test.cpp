@@ -34,6 +34,7 @@ class VideoMonitorTest : public ::testing::Test {
     // The recordings table is shared by the process: start from a report
     // that has taken whatever earlier tests left.
     Report(monitor_);
+    monitor_.ReportDelivered(true);
   }
 
   // Reports until the element for the camera shows up; everything written
@@ -58,6 +59,18 @@ TEST_F(VideoMonitorTest, RenamedRecordingsAreReportedOnceWithTheirMotionMark) {
   EXPECT_EQ("", Report(monitor_));
   site_.FinishRecording(site_.VideoDir(0), "1183457000_03_NORM.avi");
   EXPECT_EQ("<KVCAMERA3> 1183457000 </KVCAMERA3>", ReportUntil("<KVCAMERA3>"));
+  EXPECT_EQ("", Report(monitor_));
+}
+
+TEST_F(VideoMonitorTest, RecordingsOfAReportThatNeverReachedTheServerAreWrittenAgain) {
+  StartOn({site_.VideoDir(0)});
+  site_.FinishRecording(site_.VideoDir(0), "1183460001_07_MDET.avi");
+  EXPECT_EQ("<KVCAMERA7> 1183460001 </KVCAMERA7><KVMDET7> MDET </KVMDET7>", ReportUntil("<KVCAMERA7>"));
+  monitor_.ReportDelivered(false);
+  site_.FinishRecording(site_.VideoDir(0), "1183460002_09_NORM.avi");
+  std::string again = ReportUntil("<KVCAMERA9>");
+  EXPECT_EQ("<KVCAMERA7> 1183460001 </KVCAMERA7><KVMDET7> MDET </KVMDET7><KVCAMERA9> 1183460002 </KVCAMERA9>", again);
+  monitor_.ReportDelivered(true);
   EXPECT_EQ("", Report(monitor_));
 }
 
