@@ -1,20 +1,13 @@
 #include "ui/mail_log_command.h"
 
+#include <string>
+
 #include "config/rotating_log.h"
 #include "config/settings.h"
-
-namespace {
-MailLogCommand& InstalledCommand() {
-  static MailLogCommand command;
-  return command;
-}
-}  // namespace
-
-void SetMailLogCommand(MailLogCommand command) { InstalledCommand() = std::move(command); }
+#include "ui/send_mail_dialog.h"
 
 bool MailDiagnosticLog(QWidget* parent) {
   std::string path;
   if (!TheSettings().Log().GetLogFile(path)) path.clear();
-  const MailLogCommand& command = InstalledCommand();
-  return command ? command(path, parent) : false;
+  return RunSendMailDialog(path, parent);
 }

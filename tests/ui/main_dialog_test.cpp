@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "config/settings.h"
+#include "platform/paths.h"
 #include "modal_user.h"
 #include "recorded_message_boxes.h"
 #include "report/vantor.h"
@@ -261,6 +262,26 @@ TEST_F(MainDialogTest, ShowLogOpensTheJoinedLogAndClearLogAsksFirst) {
   QCoreApplication::processEvents();
   EXPECT_EQ(boxes_.shown.size(), 2u);
   EXPECT_EQ(site_.LogText().find("Diag: a line to keep"), std::string::npos);
+}
+
+TEST_F(MainDialogTest, MailLogAttachesTheJoinedLogEvenWithLoggingSwitchedOff) {
+  StoreUnreachableAccount();
+  CMainDialog dialog;
+  dialog.Create();
+  TheSettings().LogPrintf("Diag: a line to mail");
+  TheSettings().SetDiagnosticLogEnabled(false);
+  std::string attachment;
+  Choose(dialog, "Mail Log", "Diagnostic.log");
+  WhenModalDialogShows([&attachment](QtTemplateDialog& sendMail) {
+    EXPECT_EQ(sendMail.objectName(), "148");
+    attachment = sendMail.Controls().GetText(2016);
+    Click(sendMail, kIdCancel);
+  });
+  QCoreApplication::processEvents();
+  TheSettings().SetDiagnosticLogEnabled(true);
+  ASSERT_FALSE(attachment.empty());
+  EXPECT_EQ(platform::FileNameOf(attachment), "Diagnostic.log");
+  EXPECT_NE(ReadFileText(attachment).find("Diag: a line to mail"), std::string::npos);
 }
 
 }  // namespace

@@ -6,14 +6,29 @@
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 #include "ui/qt_template_dialog.h"
 #include "ui/qt_template_widgets.h"
 
+// Looks for the dialog every few milliseconds, so it does not matter
+// whether the dialog opens before or after the call.
 inline void WhenModalDialogShows(std::function<void(QtTemplateDialog&)> act) {
-  QTimer::singleShot(0, [act] {
+  constexpr int kLooks = 500;
+  auto looks = std::make_shared<int>(0);
+  auto* timer = new QTimer(QCoreApplication::instance());
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, looks, act] {
     auto* dialog = qobject_cast<QtTemplateDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr) << "no modal dialog is open";
+    if (dialog == nullptr) {
+      if (++*looks < kLooks) return;
+      ADD_FAILURE() << "no modal dialog opened";
+      timer->stop();
+      timer->deleteLater();
+      return;
+    }
+    timer->stop();
+    timer->deleteLater();
     act(*dialog);
     // A failed step must not leave the test waiting on an open dialog.
     if (dialog->isVisible()) {
@@ -21,6 +36,7 @@ inline void WhenModalDialogShows(std::function<void(QtTemplateDialog&)> act) {
       dialog->done(QDialog::Rejected);
     }
   });
+  timer->start();
 }
 
 inline void Click(QWidget& dialog, int id) {
