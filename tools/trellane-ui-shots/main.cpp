@@ -1,7 +1,8 @@
 // trellane-ui-shots DIRECTORY: renders the main dialog, the four settings
-// dialogs and the tray menu (with one of its log submenus) to PNG files in
-// DIRECTORY, each dialog under a plain caption bar. It needs no desktop: on a
-// machine without a display the offscreen platform draws them.
+// dialogs, the Send Mail dialog, the tray menu with one of its log submenus
+// and the tray icon to PNG files in DIRECTORY, each dialog under a plain
+// caption bar. It needs no desktop: on a machine without a display the
+// offscreen platform draws them.
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include "ui/dialog_templates.h"
 #include "ui/qt_application.h"
 #include "ui/qt_template_widgets.h"
+#include "ui/send_mail_dialog.h"
 #include "ui/tray_icon.h"
 #include "ui/tray_menu.h"
 
@@ -86,6 +88,7 @@ int main(int argc, char** argv) {
       {DebugSettingsDialogTemplate(), "debug_settings_147.png"},
       {SetupSmtpDialogTemplate(), "setup_smtp_149.png"},
       {LogsDialogTemplate(), "logs_150.png"},
+      {SendMailDialogTemplate(), "send_mail_148.png"},
   };
   bool ok = true;
   for (const Shot& shot : shots) ok = ShootDialog(shot.dialog, directory.filePath(shot.file)) && ok;
