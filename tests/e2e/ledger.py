@@ -64,7 +64,7 @@ class Ledger:
         """Every report the server stored so far, decrypted, in arrival order."""
         for receipt in self.site.server.received():
             if receipt.index not in self._reports:
-                self._reports[receipt.index] = Report(receipt, self._decrypt(receipt.path))
+                self._reports[receipt.index] = Report(receipt, self._decrypt(receipt.copy))
         return [self._reports[i] for i in sorted(self._reports)]
 
     def _decrypt(self, path):
@@ -78,6 +78,24 @@ class Ledger:
                 return f.read().decode("latin-1")
         finally:
             os.remove(plain)
+
+    def check_names(self):
+        """A report stored under the name of an earlier one replaces it on
+        a server that keeps files by name. Harmless only when the agent
+        never heard that the earlier one arrived, since it sends its rows
+        again; returns how often that happened."""
+        first = {}
+        replaced = 0
+        for report in self.reports():
+            earlier = first.setdefault(report.name, report)
+            if earlier is report:
+                continue
+            if earlier.acknowledged:
+                raise CheckFailure("report %d came under the name of report %d (%s), which the agent knew had "
+                                   "arrived: on the server it replaced that report" % (report.index, earlier.index,
+                                                                                       report.name))
+            replaced += 1
+        return replaced
 
     def deliveries(self):
         """(table, key) -> the reports that carried that row."""

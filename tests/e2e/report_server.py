@@ -2,12 +2,15 @@
 of the harness, so a drill can take it down, refuse logins or stores, and
 kill the agent at an exact moment of an upload.
 
-Every upload the server completes is written to a journal, with whether the
-agent could have heard the server's "226" (it cannot when it was killed
-first) and the marks the drill had set at that moment.
+Every upload the server completes is copied aside as it arrives and written
+to a journal, with whether the agent could have heard the server's "226" (it
+cannot when it was killed first) and the marks the drill had set at that
+moment. The copy is what a server that takes each report in on arrival
+reads, even when a later upload of the same name replaces the file.
 """
 import logging
 import os
+import shutil
 import signal
 import threading
 import time
@@ -27,9 +30,10 @@ UPDATE_PASSWORD = "48tavrino3"
 class Receipt:
     """One report the server stored."""
 
-    def __init__(self, index, path, acknowledged, marks):
+    def __init__(self, index, path, copy, acknowledged, marks):
         self.index = index            # 1, 2, ... in order of arrival
-        self.path = path
+        self.path = path              # where the agent put it
+        self.copy = copy              # what arrived, kept aside
         self.name = os.path.basename(path)
         self.acknowledged = acknowledged
         self.marks = frozenset(marks)
@@ -52,12 +56,13 @@ def wait_until_dead(pid, timeout=10.0):
 
 
 class ReportServer:
-    def __init__(self, directory, user, password, update_dir, log_path):
+    def __init__(self, directory, user, password, update_dir, arrival_dir, log_path):
         self.directory = directory
+        self.arrival_dir = arrival_dir
         self.user = user
         self.port = 0
         self.receipts = []
-        self.incomplete = 0
+        self.cut_short = 0      # uploads whose sender was killed as they began
         self.marks = set()
         self._lock = threading.Lock()
         self._kill_on_stor = None
@@ -110,6 +115,7 @@ class ReportServer:
         self._kill_before_reply = pid
 
     def received(self):
+        """The reports that arrived whole, in order."""
         with self._lock:
             return list(self.receipts)
 
@@ -149,7 +155,10 @@ class ReportServer:
 
     def _record(self, path, acknowledged):
         with self._lock:
-            self.receipts.append(Receipt(len(self.receipts) + 1, path, acknowledged, self.marks))
+            index = len(self.receipts) + 1
+            copy = os.path.join(self.arrival_dir, "%04d_%s" % (index, os.path.basename(path)))
+            shutil.copyfile(path, copy)
+            self.receipts.append(Receipt(index, path, copy, acknowledged, self.marks))
 
     def _take(self, attribute):
         pid = getattr(self, attribute)
@@ -164,6 +173,12 @@ class ReportServer:
                 if not self.receive or self.file_obj is None or self._closed:
                     return DTPHandler.handle_close(self)
                 path = self.file_obj.name
+                if getattr(self.cmd_channel, "sender_killed", False):
+                    # The data connection closed because its sender died;
+                    # FTP cannot tell that from the end of a whole file.
+                    DTPHandler.handle_close(self)
+                    server.cut_short += 1
+                    return None
                 acknowledged = True
                 pid = server._take("_kill_before_reply")
                 if pid is not None:
@@ -187,14 +202,7 @@ class ReportServer:
                 if pid is not None:
                     os.kill(pid, signal.SIGKILL)
                     wait_until_dead(pid)
+                    self.sender_killed = True
                 return FTPHandler.ftp_STOR(self, file, mode)
-
-            def on_incomplete_file_received(self, file):
-                # A real server throws away what did not arrive whole.
-                server.incomplete += 1
-                try:
-                    os.remove(file)
-                except OSError:
-                    pass
 
         return ReportFTPHandler

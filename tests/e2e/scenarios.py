@@ -77,6 +77,7 @@ class Drill:
             raise CheckFailure("the agent ended with %s after Ctrl-C:\n%s" % (code, self.site.agent_errors()))
         self.check_positions()
         again = self.ledger.check_rows()
+        replaced = self.ledger.check_names()
         log = self.site.log()
         for text in expected_log + ["Trellane exited."]:
             if "] " + text not in log:
@@ -86,6 +87,8 @@ class Drill:
                  (self.received(), self.received() - before, rows))
         self.say("rows delivered twice: %d%s" % (sum(again.values()), "".join(
             " (%d because the %s)" % (n, why) for why, n in sorted(again.items()))))
+        if replaced:
+            self.say("reports that came under the name of an unacknowledged earlier one: %d" % replaced)
         return again
 
 
@@ -246,7 +249,8 @@ class SmallDisk:
         return stat.f_bavail * stat.f_frsize // 1024
 
     def close(self):
-        subprocess.run(["umount", self.mount_point], capture_output=True)
+        if subprocess.run(["umount", self.mount_point], capture_output=True).returncode != 0:
+            subprocess.run(["umount", "-l", self.mount_point], capture_output=True)
         if self.image:
             os.remove(self.image)
 
@@ -387,6 +391,8 @@ def drill_agent_killed(drill):
     started = site.log_count("Trellane started.")
     if started != 3:
         raise CheckFailure("the log shows %d starts, not 3" % started)
+    drill.say('the log says "Trellane started." 3 times and "Trellane exited." once; uploads cut short by '
+              'the first kill, which no server can read: %d' % site.server.cut_short)
     if not again:
         raise CheckFailure("the report whose reply the agent never heard should have been sent again")
 

@@ -8,6 +8,7 @@ Layout under the site's directory:
   site.db     the database
   dvr/        the DVR: Server, Status/SysStatus.txt, Video0/
   server/     what the report server stores; update/ is the empty update area
+  arrived/    each report as it arrived, numbered in order of arrival
   agent/      station, station.so and Logs/ beside them
   work/       the agent's current directory, where the report is written
 """
@@ -73,7 +74,7 @@ class Site:
         self.cameras = cameras
         self.keep = keep
         self.root = tempfile.mkdtemp(prefix="trellane-e2e-")
-        for sub in ("registry", "odbc", "server", "update", "agent", "work", "dvr"):
+        for sub in ("registry", "odbc", "server", "arrived", "update", "agent", "work", "dvr"):
             os.makedirs(os.path.join(self.root, sub))
         self.db_path = os.path.join(self.root, "site.db")
         self.work_dir = os.path.join(self.root, "work")
@@ -84,7 +85,8 @@ class Site:
         # No desktop: the run goes on hidden, as on a server without a screen.
         for name in ("DISPLAY", "WAYLAND_DISPLAY"):
             self.env.pop(name, None)
-        self.server = ReportServer(self.path("server"), USER, PASSWORD, self.path("update"), self.path("server.log"))
+        self.server = ReportServer(self.path("server"), USER, PASSWORD, self.path("update"), self.path("arrived"),
+                                   self.path("server.log"))
         self.agent = None
         self.agent_starts = 0
         self.next_key = {name: 1 for name, _, _, _ in TABLES}
