@@ -2,6 +2,7 @@
 its own site, drives it, and raises CheckFailure or HarnessError when the
 server's side or the agent's log shows something wrong."""
 import os
+import sqlite3
 import subprocess
 import time
 
@@ -83,8 +84,8 @@ class Drill:
             if "] " + text not in log:
                 raise CheckFailure('the log lacks "%s":\n%s' % (text, log[-4000:]))
         rows = sum(len(r) for r in self.site.rows.values())
-        self.say("%d reports, %d of them after the last fault; %d rows, all delivered; lost: none" %
-                 (self.received(), self.received() - before, rows))
+        self.say("%d reports, the last %d after the drill's faults and changes; %d rows, all delivered; "
+                 "lost: none" % (self.received(), self.received() - before, rows))
         self.say("rows delivered twice: %d%s" % (sum(again.values()), "".join(
             " (%d because the %s)" % (n, why) for why, n in sorted(again.items()))))
         if replaced:
@@ -138,8 +139,8 @@ def run_site(drill):
 
 
 def recording_during_fault(drill, camera, number):
-    """Finishes a recording while reports cannot arrive; says whether a later
-    report carried it."""
+    """Finishes a recording while reports cannot arrive; returns the element
+    that would carry it."""
     drill.site.dvr("record", "--camera", str(camera), "--kind", "NORM", "--number", str(number))
     return ("KVCAMERA%d" % camera, "%010d" % number)
 
@@ -298,10 +299,10 @@ def drill_db_locked(drill):
         drill.say("another process holds the database file under an exclusive lock")
         for _ in range(2):
             drill.wait_report(site.work_cycle_ms / 1000 + 3 * 2 + SLACK_S)
-        if site.log_count("QMXQueryTransactions(): query: SELECT Top 1 * FROM tblTrans") == 0:
+        said = [line for line in site.log().splitlines() if LOCKED_LOG in line and "locked" in line]
+        if not said:
             raise CheckFailure("the log does not say the tables could not be read:\n" + site.log()[-3000:])
-        drill.say('two cycles reported without rows; the log says "QMXQueryTransactions(): query: '
-                  'SELECT Top 1 * FROM tblTrans, ... database is locked"')
+        drill.say("two cycles reported without rows; the log says %s" % said[-1].split("] ", 1)[1])
         holder.stdin.write("COMMIT;\n.quit\n")
         holder.stdin.close()
         holder.wait(30)
@@ -310,11 +311,13 @@ def drill_db_locked(drill):
         if holder.poll() is None:
             holder.kill()
             holder.wait()
-    drill.finish(["QMXQueryTransactions(): query: SELECT Top 1 * FROM tblTrans"])
+    drill.finish([LOCKED_LOG])
+
+
+LOCKED_LOG = "QMXQueryTransactions(): query: SELECT Top 1 * FROM tblTrans"
 
 
 def is_locked(path):
-    import sqlite3
     db = sqlite3.connect(path, timeout=0)
     try:
         db.execute("SELECT COUNT(*) FROM tblTables").fetchone()
