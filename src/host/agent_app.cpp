@@ -1,6 +1,9 @@
 #include "host/agent_app.h"
 
 #include "config/settings.h"
+#ifdef TRELLANE_WITH_UI
+#include "ui/qt_application.h"
+#endif
 
 CAgentApp::CAgentApp() {
   // The settings object is made first, so that it outlives this object and
@@ -18,12 +21,25 @@ bool CAgentApp::InitInstance() {
 }
 
 bool CAgentApp::PreTranslateMessage(const HostMessage& message) {
-  if (message.message != kHostMessageEndRun) return false;
-  endRun_.Set();
-  return true;
+  if (message.message == kHostMessageEndRun) {
+    endRun_.Set();
+    return true;
+  }
+#ifdef TRELLANE_WITH_UI
+  return FilterUiMessage(&message);
+#else
+  return false;
+#endif
 }
 
-bool CAgentApp::OnIdle(long) { return false; }
+bool CAgentApp::OnIdle(long count) {
+#ifdef TRELLANE_WITH_UI
+  if (count == 0) ProcessUiIdle();
+#else
+  (void)count;
+#endif
+  return false;
+}
 
 CAgentApp& TheAgentApp() {
   static CAgentApp app;

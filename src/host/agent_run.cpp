@@ -4,19 +4,38 @@
 
 #include "config/settings.h"
 #include "config/string_resources.h"
+#ifdef TRELLANE_WITH_UI
+#include "ui/main_dialog.h"
+#include "ui/qt_application.h"
+#else
 #include "host/headless_main_dialog.h"
+#endif
+
+namespace {
+
+// The main dialog of the run: the tray icon and windows where the desktop is
+// built, else the same run without a window.
+int RunMainDialog(CAgentApp& app) {
+#ifdef TRELLANE_WITH_UI
+  EnsureUiApplication();
+  CMainDialog dialog(&app.EndRunRequest());
+  dialog.Create();
+  int result = dialog.RunModalLoop();
+#else
+  CHeadlessMainDialog dialog;
+  int result = dialog.RunModalLoop(app.EndRunRequest());
+#endif
+  TheSettings().LogString(kIdsExited);
+  std::string ignored;
+  TheSettings().GetDiagnosticLogFile(ignored);
+  return result;
+}  // the dialog stops everything the run started, in order, here
+
+}  // namespace
 
 int ExecuteRun(CAgentApp& app) {
   CSettings& settings = TheSettings();
   settings.InitDiagnosticLog();
   settings.LogString(kIdsStarted);
-  int loopResult = 0;
-  {
-    CHeadlessMainDialog dialog;
-    loopResult = dialog.RunModalLoop(app.EndRunRequest());
-    settings.LogString(kIdsExited);
-    std::string ignored;
-    settings.GetDiagnosticLogFile(ignored);
-  }  // the dialog stops reporting and destroys the controller here
-  return loopResult > 0 ? 1 : 0;
+  return RunMainDialog(app) > 0 ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 
 #include "config/settings.h"
 #include "report/vantor.h"
+#include "update/version_checker.h"
 
 CHeadlessMainDialog::CHeadlessMainDialog() : controller_(std::make_unique<CVantor>()) {}
 
@@ -29,7 +30,11 @@ bool CHeadlessMainDialog::SettleAccount() {
 int CHeadlessMainDialog::RunModalLoop(platform::ManualResetEvent& endRun) {
   if (!SettleAccount()) return 0;
   controller_->StartReporting();
-  endRun.Wait(platform::kInfinite);
+  platform::ManualResetEvent newVersion;
+  CVersionChecker versionChecker;
+  versionChecker.Start(newVersion);
+  bool updated = platform::WaitForAny({&endRun, &newVersion}, platform::kInfinite) == 1;
+  versionChecker.Stop();
   endRun.Reset();
-  return 0;
+  return updated ? 1 : 0;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The run's main object while the agent has no window: it stands where the
-// main dialog will, owning the report cycle controller, settling the account
-// at start, starting reporting and waiting until the run is told to end.
+// The run's main object where the agent is built without its desktop: it
+// stands where the main dialog does, owning the report cycle controller,
+// settling the account at start, starting reporting and the version check,
+// and waiting until the run is told to end or a new version is ready.
 #include <memory>
 
 #include "platform/event.h"
@@ -19,7 +20,7 @@ class CHeadlessMainDialog {
   // Settles the account and starts reporting, then waits for endRun and
   // clears it. Without a stored site id there is no Setup dialog to ask, so
   // the run ends at once with a log entry. The result is the message loop's:
-  // 0 for a run that ended as "Exit" does.
+  // 1 when a new version was downloaded, 0 for a run that ended as "Exit" does.
   int RunModalLoop(platform::ManualResetEvent& endRun);
 
   CVantor& controller() { return *controller_; }

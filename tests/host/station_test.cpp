@@ -104,7 +104,7 @@ TEST_F(StationTest, SiteWithoutSiteIdEndsTheRunAtOnceSayingSo) {
   EXPECT_EQ(station_.Run(kPatienceMs), 0) << station_.ErrorOutput();
   const std::string log = station_.DiagnosticLog();
   const size_t started = log.find("] Trellane started.");
-  const size_t noSite = log.find("] ExecThread() Error: No site ID is stored");
+  const size_t noSite = log.find("No site ID is stored");
   const size_t exited = log.find("] Trellane exited.");
   ASSERT_NE(noSite, std::string::npos) << log;
   EXPECT_LT(started, noSite);

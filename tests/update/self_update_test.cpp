@@ -58,7 +58,7 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
 // Disabled while the host's run has no version checker: it needs the run to
 // own the main dialog, whose watch thread ends the run with 1 when the
 // checker sets its new-version event.
-TEST(SelfUpdate, DISABLED_ARunningStationInstallsTheNewerLibraryAndRunsIt) {
+TEST(SelfUpdate, ARunningStationInstallsTheNewerLibraryAndRunsIt) {
   RegistrySandbox sandbox;
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   TempDir site;
