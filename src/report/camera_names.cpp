@@ -21,7 +21,9 @@ constexpr uint32_t kNameBufferSize = 260;
 
 struct CameraNameCache {
   std::mutex lock;
+  // The names the latest report holds, and those the server is known to have.
   std::array<std::string, kCameras> names;
+  std::array<std::string, kCameras> delivered;
 };
 
 CameraNameCache& Cache() {
@@ -58,8 +60,21 @@ void WriteChangedCameraNames(platform::File& reportFile) {
   }
 }
 
+bool SettleCameraNames(bool delivered) {
+  CameraNameCache& cache = Cache();
+  std::lock_guard<std::mutex> guard(cache.lock);
+  bool undelivered = cache.names != cache.delivered;
+  if (delivered) {
+    cache.delivered = cache.names;
+  } else {
+    cache.names = cache.delivered;
+  }
+  return !delivered && undelivered;
+}
+
 void ClearCameraNameCache() {
   CameraNameCache& cache = Cache();
   std::lock_guard<std::mutex> guard(cache.lock);
   for (std::string& name : cache.names) name.clear();
+  for (std::string& name : cache.delivered) name.clear();
 }

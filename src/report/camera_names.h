@@ -8,6 +8,11 @@
 // a key, or with an empty or unreadable name, are skipped.
 void WriteChangedCameraNames(platform::File& reportFile);
 
+// Settles the names written since the last call: kept as reported when the
+// report reached the server, else forgotten again. True when a name must be
+// written again, so the caller reads the names at its next report.
+bool SettleCameraNames(bool delivered);
+
 // Forgets every reported name, as if the library had just been loaded.
 // Tests only: the agent keeps the names for the life of the process.
 void ClearCameraNameCache();

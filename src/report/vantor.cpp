@@ -98,15 +98,25 @@ bool CVantor::RunCycle() {
     } else if (!SendReport(account, reportPath)) {
       // The encrypted report stays until the next cycle replaces it, and a
       // pending change of the video directories waits for a delivered one.
+      SettleReport(false);
       return false;
     } else {
       dbMonitor_->SaveTblRecCountToReg();
       result = true;
     }
+    SettleReport(result);
     platform::DeleteFile(reportPath);
   }
   videoMonitor_->CheckVideoDirs();
   return result;
+}
+
+void CVantor::SettleReport(bool delivered) {
+  // What a report that never reached the server carried is written again,
+  // so an outage loses no recording, status or camera name.
+  videoMonitor_->ReportDelivered(delivered);
+  statusMonitor_->ReportDelivered(delivered);
+  if (SettleCameraNames(delivered)) cameraNamesDirty_ = true;
 }
 
 bool CVantor::XMLStart(const std::string& path) { return report_.Start(path, TheSettings().GetVersionText()); }

@@ -81,6 +81,8 @@ class CVantor {
 
  private:
   bool RunCycle();
+  // Tells the sources whether the report they wrote reached the server.
+  void SettleReport(bool delivered);
   void WorkCycleThread();
   void RegistryChangeThread();
 

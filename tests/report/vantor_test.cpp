@@ -97,6 +97,23 @@ TEST_F(VantorTest, RefusedStoreKeepsTheEncryptedReportForTheNextCycle) {
   EXPECT_TRUE(FilesIn(site_.FtpDir("viewer")).empty());
 }
 
+TEST_F(VantorTest, CameraNamesOfAReportThatNeverArrivedComeWithTheNextOne) {
+  ScopedTimeZone zone("UTC0");
+  NameCamera(2, "Till");
+  CVantor vantor;
+  vantor.SetAccount(server_.Address(), "viewer", "view-only", "1234");
+  EXPECT_FALSE(vantor.UploadData());
+  EXPECT_NE(Decrypted(site_.WorkFile("1234.xml")).find("<CAMERANAME2>Till</CAMERANAME2>"), std::string::npos);
+
+  vantor.SetAccount(server_.Address(), kSiteUser, kSitePassword, "1234");
+  ASSERT_TRUE(vantor.UploadData());
+  ASSERT_TRUE(vantor.UploadData());
+  auto names = Uploaded();
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(UploadedText(names[0]), Envelope("<CAMERANAME2>Till</CAMERANAME2>"));
+  EXPECT_EQ(UploadedText(names[1]), Envelope(""));
+}
+
 TEST_F(VantorTest, FailedEncryptionSendsNothingAndDeletesTheReport) {
   CVantor vantor;
   vantor.SetAccount(server_.Address(), kSiteUser, kSitePassword, "1234");
