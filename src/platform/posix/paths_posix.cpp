@@ -55,6 +55,12 @@ namespace platform {
 std::string ModulePath() {
   Dl_info info {};
   if (dladdr(reinterpret_cast<void*>(&ModulePath), &info) == 0 || !info.dli_fname) return ExecutablePath();
+  // The main program is named as it was started, often relative to a
+  // directory the process has since left; the kernel knows its real path.
+  std::string name = info.dli_fname;
+  if (name.empty() || (name[0] != kPathSeparator && FileNameOf(name) == FileNameOf(ExecutablePath()))) {
+    return ExecutablePath();
+  }
   char resolved[PATH_MAX];
   return realpath(info.dli_fname, resolved) ? std::string(resolved) : std::string(info.dli_fname);
 }
