@@ -28,14 +28,43 @@ class Drill:
         self.site = site
         self.out = out
         self.ledger = Ledger(site)
+        self.dvr = DvrExpectations()
         self.started = time.monotonic()
+        self.on = self.signal = range(site.cameras)
+        self.names = {camera: "Cam %d at till %d" % (camera, camera) for camera in range(site.cameras)}
 
     def say(self, text):
         self.out("[%5.1f s] %s" % (time.monotonic() - self.started, text))
 
+    def set_up(self, trans_rows, log_rows):
+        self.site.set_up(trans_rows=trans_rows, log_rows=log_rows, names=self.names)
+
     def start(self):
+        # A new run reports the whole status and every camera name first.
+        self.dvr.forget_reported()
+        self.dvr.status(self.site.cameras, self.on, self.signal, self.received())
+        for camera, name in self.names.items():
+            self.dvr.camera_name(camera, name, self.received())
         self.site.start_agent()
         return self.wait_report()
+
+    # What the DVR does, and so what the next report must show.
+
+    def record(self, camera, number, motion=False):
+        self.site.dvr("record", "--camera", str(camera), "--kind", "MDET" if motion else "NORM",
+                      "--number", str(number))
+        self.dvr.recording(camera, number, motion, self.received())
+
+    def set_status(self, on, signal):
+        self.on, self.signal = on, signal
+        self.site.dvr("status", "--total", str(self.site.cameras), "--on", ",".join(map(str, on)) or "none",
+                      "--signal", ",".join(map(str, signal)) or "none")
+        self.dvr.status(self.site.cameras, on, signal, self.received())
+
+    def rename(self, camera, name):
+        self.names[camera] = name
+        self.site.dvr("camera-name", str(camera), name)
+        self.dvr.camera_name(camera, name, self.received())
 
     def received(self):
         return len(self.site.server.received())
@@ -90,6 +119,8 @@ class Drill:
             " (%d because the %s)" % (n, why) for why, n in sorted(again.items()))))
         if replaced:
             self.say("reports that came under the name of an unacknowledged earlier one: %d" % replaced)
+        self.dvr.check(self.ledger.elements(("KVCAMERA", "KVMDET", "CAMERA", "SIGNALON")))
+        self.say("status, recordings and camera names arrived as they changed (%d changes)" % len(self.dvr.expected))
         return again
 
 
@@ -97,11 +128,7 @@ def run_site(drill):
     """Several cycles while the database and the DVR change things; every
     change arrives, in order, in the report after it."""
     site = drill.site
-    expect = DvrExpectations()
-    site.set_up(trans_rows=2300, log_rows=40)
-    expect.status(site.cameras, range(site.cameras), range(site.cameras), 0)
-    for camera in range(site.cameras):
-        expect.camera_name(camera, "Cam %d at till %d" % (camera, camera), 0)
+    drill.set_up(trans_rows=2300, log_rows=40)
     drill.start()
     first = drill.ledger.reports()[0]
     keys = [key for table, key, _ in first.rows if table == "tblTrans"]
@@ -110,57 +137,33 @@ def run_site(drill):
     drill.say("report 1: tblTrans keys 1..2000 (one window of 2000), camera names and status")
 
     for step in range(1, 7):
-        after = drill.received()
         site.add_rows("tblTrans", 7 * step)
         site.add_rows("tblLog", 3)
-        camera = step % site.cameras
-        motion = step % 2 == 0
-        number = 1183456700 + step
-        site.dvr("record", "--camera", str(camera), "--kind", "MDET" if motion else "NORM", "--number", str(number))
-        expect.recording(camera, number, motion, after)
+        drill.record(step % site.cameras, 1183456700 + step, motion=step % 2 == 0)
         if step in (2, 5):
             on = [c for c in range(site.cameras) if c != step]
-            signal = [c for c in on if c % 3 != 0]
-            site.dvr("status", "--total", str(site.cameras), "--on", ",".join(map(str, on)),
-                     "--signal", ",".join(map(str, signal)))
-            expect.status(site.cameras, on, signal, after)
+            drill.set_status(on, [c for c in on if c % 3 != 0])
         if step in (3, 4):
-            name = "Renamed %d" % step
-            site.dvr("camera-name", str(step - 2), name)
-            expect.camera_name(step - 2, name, after)
+            drill.rename(step - 2, "Renamed %d" % step)
         drill.wait_report(site.work_cycle_ms / 1000 + SLACK_S)
     drill.say("6 cycles with new rows, recordings, 2 status changes and 2 camera renames")
 
     again = drill.finish([])
     if again:
         raise CheckFailure("rows came twice in a run without faults: %s" % again)
-    expect.check(drill.ledger.elements(("KVCAMERA", "KVMDET", "CAMERA", "SIGNALON")))
-    drill.say("status, recordings and camera names arrived as they changed (%d changes)" % len(expect.expected))
-
-
-def recording_during_fault(drill, camera, number):
-    """Finishes a recording while reports cannot arrive; returns the element
-    that would carry it."""
-    drill.site.dvr("record", "--camera", str(camera), "--kind", "NORM", "--number", str(number))
-    return ("KVCAMERA%d" % camera, "%010d" % number)
-
-
-def say_recording_fate(drill, element):
-    tag, value = element
-    arrived = any(t == tag and v == value for _, t, v in drill.ledger.elements(("KVCAMERA",)))
-    drill.say("a recording finished during the fault %s" % (
-        "reached the server" if arrived else
-        "was written into a report that failed and never reached the server (the monitors count it as reported)"))
 
 
 def drill_ftp_down(drill):
     site = drill.site
-    site.set_up(trans_rows=300, log_rows=40)
+    drill.set_up(trans_rows=300, log_rows=40)
     drill.start()
     site.server.stop()
     drill.say("the FTP server is down")
     site.add_rows("tblTrans", 30)
-    recording = recording_during_fault(drill, 1, 1183457001)
+    # The DVR goes on meanwhile; what it did must arrive once the server is back.
+    drill.record(1, 1183457001, motion=True)
+    drill.set_status(range(site.cameras), [0, 1])
+    drill.rename(2, "Back door")
     drill.wait_failure("FTP Error: 12029", site.work_cycle_ms / 1000 + SLACK_S)
     site.add_rows("tblTrans", 30)
     site.add_rows("tblLog", 4)
@@ -168,16 +171,16 @@ def drill_ftp_down(drill):
     drill.say("two cycles failed; the FTP server is back")
     site.server.start()
     drill.finish(["FTP Error: 12029", "Send Data Error: "])
-    say_recording_fate(drill, recording)
 
 
 def drill_login_refused(drill):
     site = drill.site
-    site.set_up(trans_rows=300, log_rows=40)
+    drill.set_up(trans_rows=300, log_rows=40)
     drill.start()
     site.server.set_password("changed-on-the-server")
     drill.say("the server refuses the site's login")
     site.add_rows("tblTrans", 25)
+    drill.record(3, 1183457003)
     drill.wait_failure("Invalid User ID or Password to Vududizir server.", site.work_cycle_ms / 1000 + SLACK_S)
     site.server.set_password(PASSWORD)
     drill.say("the login is accepted again")
@@ -186,11 +189,12 @@ def drill_login_refused(drill):
 
 def drill_store_refused(drill):
     site = drill.site
-    site.set_up(trans_rows=300, log_rows=40)
+    drill.set_up(trans_rows=300, log_rows=40)
     drill.start()
     site.server.set_permissions(READ_ONLY)
     drill.say("the site's account may only read: stores are refused")
     site.add_rows("tblTrans", 25)
+    drill.record(4, 1183457004, motion=True)
     drill.wait_failure("Error in FTP PutFile statement of SendData.", site.work_cycle_ms / 1000 + SLACK_S)
     site.server.set_permissions(READ_WRITE)
     drill.say("stores are allowed again")
@@ -258,7 +262,7 @@ class SmallDisk:
 
 def drill_disk_full(drill):
     site = drill.site
-    site.set_up(trans_rows=300, log_rows=40)
+    drill.set_up(trans_rows=300, log_rows=40)
     disk = SmallDisk(site.work_dir)
     try:
         drill.say("the report directory is a %s of its own" % disk.kind)
@@ -266,6 +270,7 @@ def drill_disk_full(drill):
         filler = disk.fill(leave_kb=4)
         drill.say("its disk is full: %d KB free" % disk.free_kb())
         site.add_rows("tblTrans", 600)  # a report of some 60 KB
+        drill.record(5, 1183457005)
         eventually(lambda: any(site.log_count(t) > 0 for t in DISK_FULL_LOG), site.work_cycle_ms / 1000 + SLACK_S,
                    "the cycle to fail on the full disk")
         said = [t for t in DISK_FULL_LOG if site.log_count(t) > 0]
@@ -285,7 +290,7 @@ DISK_FULL_LOG = ["XMLStart() Error: No space left on device", "EncryptXML() Erro
 
 def drill_db_locked(drill):
     site = drill.site
-    site.set_up(trans_rows=300, log_rows=40)
+    drill.set_up(trans_rows=300, log_rows=40)
     drill.start()
     holder = subprocess.Popen(["sqlite3", site.db_path], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                               stderr=subprocess.PIPE, text=True)
@@ -297,6 +302,7 @@ def drill_db_locked(drill):
         holder.stdin.flush()
         eventually(lambda: is_locked(site.db_path), 10, "the exclusive lock")
         drill.say("another process holds the database file under an exclusive lock")
+        drill.set_status([0, 1, 2], [0])
         for _ in range(2):
             drill.wait_report(site.work_cycle_ms / 1000 + 3 * 2 + SLACK_S)
         said = [line for line in site.log().splitlines() if LOCKED_LOG in line and "locked" in line]
@@ -330,7 +336,7 @@ def is_locked(path):
 
 def drill_hive_damaged(drill):
     site = drill.site
-    site.set_up(trans_rows=300, log_rows=40)
+    drill.set_up(trans_rows=300, log_rows=40)
     drill.start()
     hive = site.path("registry/HKEY_LOCAL_MACHINE.reg")
     with open(hive, "rb") as f:
@@ -345,6 +351,7 @@ def drill_hive_damaged(drill):
     drill.say("the HKEY_LOCAL_MACHINE hive is damaged by hand")
     if site.positions() is not None:
         raise HarnessError("trellane-reg still reads the damaged hive")
+    drill.rename(6, "Stock room")
     # While the positions can be neither read nor stored, each report
     # carries what is new since the one before, no more and no less.
     for rows in (20, 30):
@@ -373,7 +380,7 @@ def error_code(site):
 
 def drill_agent_killed(drill):
     site = drill.site
-    site.set_up(trans_rows=300, log_rows=40)
+    drill.set_up(trans_rows=300, log_rows=40)
     drill.start()
     # Killed when the report is built and its upload begins.
     site.add_rows("tblTrans", 20)

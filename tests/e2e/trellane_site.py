@@ -97,15 +97,16 @@ class Site:
 
     # --- setting up
 
-    def set_up(self, trans_rows=0, log_rows=0, shifts=3):
+    def set_up(self, trans_rows=0, log_rows=0, shifts=3, names=None):
         self._set_up_database()
         self.add_rows("tblTrans", trans_rows)
         self.add_rows("tblLog", log_rows)
         self.add_rows("tblShifts", shifts)
         self.server.start()
         self._set_up_registry()
-        names = ["--name=%d=Cam %d at till %d" % (i, i, i) for i in range(self.cameras)]
-        self.dvr("install", self.path("dvr"), "--cameras", str(self.cameras), *names)
+        names = names or {camera: "Camera %d" % camera for camera in range(self.cameras)}
+        self.dvr("install", self.path("dvr"), "--cameras", str(self.cameras),
+                 *["--name=%d=%s" % (camera, name) for camera, name in names.items()])
         shutil.copy2(os.path.join(self.bin, "station"), self.agent_dir)
         shutil.copy2(os.path.join(self.bin, "station.so"), self.agent_dir)
 
