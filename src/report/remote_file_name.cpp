@@ -6,7 +6,10 @@
 
 namespace {
 std::mutex lastSecondLock;
-long lastSecondUsed = -1;
+// Starts at the second the library was loaded: an agent killed and started
+// again at once must not store its first report under the name of one its
+// previous run already delivered in that second.
+long lastSecondUsed = static_cast<long>(std::time(nullptr));
 }  // namespace
 
 std::string NextRemoteFileName(const std::string& siteID, std::time_t now) {

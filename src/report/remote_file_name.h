@@ -4,7 +4,7 @@
 #include <ctime>
 #include <string>
 
-// Never hands out the same second twice in a process: a second upload in
-// the same second would overwrite the first on the server, so it takes the
-// next second that is still free.
+// Never hands out the same second twice, nor the second the process started
+// in: a second upload in the same second would overwrite the first on the
+// server, so it takes the next second that is still free.
 std::string NextRemoteFileName(const std::string& siteID, std::time_t now);
