@@ -42,18 +42,7 @@ bool Contains(const std::string& text, const std::string& part) {
 
 class MailToolTest : public testing::Test {
  protected:
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-
-  static SmtpServer& Server() {
-    if (!server_) {
-      server_ = new SmtpServer;
-      EXPECT_TRUE(server_->Start({{kUser, kPassword}}, true));
-    }
-    return *server_;
-  }
+  static SmtpServer& Server() { return SharedSmtpServer(kUser, kPassword); }
 
   void SetUp() override {
     before_ = Server().Received().size();
@@ -81,10 +70,8 @@ class MailToolTest : public testing::Test {
   std::string bytes_;
   std::string file_;
   size_t before_ = 0;
-  static SmtpServer* server_;
 };
 
-SmtpServer* MailToolTest::server_ = nullptr;
 
 TEST_F(MailToolTest, SendsTheFileThroughTheStoredAccount) {
   const ToolRun run = RunTool({"--to", "support@vendor.example", "--from", "site@dealer.example",

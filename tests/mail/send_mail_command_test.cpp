@@ -41,20 +41,9 @@ std::string WithFixedDateAndBoundary(std::string text) {
 
 class SendMailTest : public testing::Test {
  protected:
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-
   // Answers MAIL FROM with 530 until the client has logged in; refuses
   // recipients whose address starts with "refused".
-  static SmtpServer& Server() {
-    if (!server_) {
-      server_ = new SmtpServer;
-      EXPECT_TRUE(server_->Start({{kUser, kPassword}}, true));
-    }
-    return *server_;
-  }
+  static SmtpServer& Server() { return SharedSmtpServer(kUser, kPassword); }
 
   void SetUp() override { before_ = Server().Received().size(); }
 
@@ -80,10 +69,8 @@ class SendMailTest : public testing::Test {
   RegistrySandbox registry_;  // no HKEY_CLASSES_ROOT entries unless a test adds them
   TempDir dir_;
   size_t before_ = 0;
-  static SmtpServer* server_;
 };
 
-SmtpServer* SendMailTest::server_ = nullptr;
 
 TEST_F(SendMailTest, DeliversTheTextAndTheLogAsTheUserTypedThem) {
   const SendMailFields fields = Fields();

@@ -32,18 +32,7 @@ const char kRequired[] = "Both Recipient and Sender are required.";
 
 class SendMailDialogTest : public testing::Test {
  protected:
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-
-  static SmtpServer& Server() {
-    if (!server_) {
-      server_ = new SmtpServer;
-      EXPECT_TRUE(server_->Start({{kUser, kPassword}}, true));
-    }
-    return *server_;
-  }
+  static SmtpServer& Server() { return SharedSmtpServer(kUser, kPassword); }
 
   void SetUp() override {
     before_ = Server().Received().size();
@@ -72,10 +61,8 @@ class SendMailDialogTest : public testing::Test {
   RegistrySandbox registry_;
   TempDir logs_;
   size_t before_ = 0;
-  static SmtpServer* server_;
 };
 
-SmtpServer* SendMailDialogTest::server_ = nullptr;
 
 TEST_F(SendMailDialogTest, OpensWithTheAttachmentAndTheStoredAccount) {
   CSendMailDialog dialog;

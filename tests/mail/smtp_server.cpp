@@ -1,7 +1,11 @@
 #include "smtp_server.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <sstream>
 
 bool SmtpServer::Start(const std::vector<std::pair<std::string, std::string>>& accounts,
@@ -40,4 +44,14 @@ std::vector<ReceivedMail> SmtpServer::Received() const {
     mails.push_back(mail);
   }
   return mails;
+}
+
+SmtpServer& SharedSmtpServer(const std::string& user, const std::string& password) {
+  static std::map<std::pair<std::string, std::string>, std::unique_ptr<SmtpServer>> servers;
+  std::unique_ptr<SmtpServer>& server = servers[{user, password}];
+  if (!server) {
+    server = std::make_unique<SmtpServer>();
+    EXPECT_TRUE(server->Start({{user, password}}, true));
+  }
+  return *server;
 }

@@ -39,3 +39,8 @@ class SmtpServer {
   TempDir mailDir_;
   int port_ = 0;
 };
+
+// One server per account for the whole test program, started on first use
+// with login required: starting aiosmtpd costs more than a test. Tests tell
+// their messages apart by counting what arrived before them.
+SmtpServer& SharedSmtpServer(const std::string& user, const std::string& password);
