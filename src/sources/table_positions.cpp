@@ -43,7 +43,13 @@ void StoreTablePositions(const std::vector<MonitoredTable>& tables) {
   platform::RegistryKey key;
   if (key.Open(platform::Hive::kLocalMachine, kTablePositionsKey, platform::RegAccess::kSetValue) !=
       platform::kErrSuccess) {
-    key.Create(platform::Hive::kLocalMachine, kTablePositionsKey);
+    long created = key.Create(platform::Hive::kLocalMachine, kTablePositionsKey);
+    if (created != platform::kErrSuccess) {
+      // Say once why, naming the hive file and line when it is damaged.
+      TheSettings().LogPrintf("SaveTblRecCountToReg() Error %d: %s", static_cast<int>(created),
+                              platform::LastRegistryError().c_str());
+      return;
+    }
   }
   for (const MonitoredTable& table : tables) {
     if (IsExcludedTable(table.name)) continue;

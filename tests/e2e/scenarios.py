@@ -365,7 +365,7 @@ def drill_hive_damaged(drill):
     if site.log_count("SaveTblRecCountToReg() Error ") == 0:
         raise CheckFailure("the log does not say the positions could not be stored:\n" + site.log()[-3000:])
     drill.say('two reports carried just the new rows; after each the log says '
-              '"SaveTblRecCountToReg() Error %s" once per table' % error_code(site))
+              '"SaveTblRecCountToReg() Error %s"' % error_code(site))
     with open(hive, "wb") as f:
         f.write(intact)
     site.server.marks.discard(MARK_POSITIONS_UNSTORABLE)
@@ -375,7 +375,7 @@ def drill_hive_damaged(drill):
 
 def error_code(site):
     line = next(l for l in site.log().splitlines() if "] SaveTblRecCountToReg() Error " in l)
-    return line.rsplit(" ", 1)[1]
+    return line.split("] SaveTblRecCountToReg() Error ", 1)[1]
 
 
 def drill_agent_killed(drill):
