@@ -5,6 +5,7 @@
 #include "config/settings.h"
 #include "crypto/encryption.h"
 #include "crypto/report_key.h"
+#include "platform/errors.h"
 
 bool EncryptReportFile(const std::string& path) {
   CEncryption encryption;
@@ -13,5 +14,13 @@ bool EncryptReportFile(const std::string& path) {
                             static_cast<int32_t>(encryption.GetLastCryptError()));
     return false;
   }
-  return encryption.EncryptFile(path, std::string());
+  if (encryption.EncryptFile(path, std::string())) return true;
+  // The cycle only says that it could not encrypt; the reason (a full disk,
+  // a file held open) is what the reader of the log needs.
+  uint32_t error = encryption.GetLastCryptError();
+  bool systemError = error < 0x10000;  // not one of the cipher's own codes
+  TheSettings().LogPrintf("EncryptXML() Error: %d%s%s%s", static_cast<int32_t>(error), systemError ? " (" : "",
+                          systemError ? platform::ErrorMessage(static_cast<long>(error)).c_str() : "",
+                          systemError ? ")" : "");
+  return false;
 }

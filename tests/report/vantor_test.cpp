@@ -121,6 +121,7 @@ TEST_F(VantorTest, FailedEncryptionSendsNothingAndDeletesTheReport) {
   std::filesystem::create_directory(site_.WorkFile("1234.ecy"));
   EXPECT_FALSE(vantor.UploadData());
   EXPECT_EQ(site_.CountInLog("] CVantor::UploadData() Error: Could not encrypt XML file. Not sending.\r\n"), 1);
+  EXPECT_EQ(site_.CountInLog("] EncryptXML() Error: "), 1);  // with the reason
   EXPECT_FALSE(platform::FileExists(site_.WorkFile("1234.xml")));
   EXPECT_TRUE(Uploaded().empty());
 }
