@@ -1,9 +1,6 @@
-// bench_report [encrypt MB] [upload MB] [runs]: the two costly steps of a
-// report cycle beside the standard tools doing the same work.
-//  - CVantor::EncryptXML on a 50 MB report, beside `openssl enc -des-ede3-cbc`
-//    with the same key on the same file;
-//  - CVantor::SendData of a 10 MB report to a local pyftpdlib server, beside
-//    `curl -T` to the same server and account.
+// bench_report [upload MB] [runs]: CVantor::SendData of a 10 MB report to a
+// local pyftpdlib server, beside `curl -T` to the same server and account.
+// (The report's encryption beside `openssl enc` is bench_crypto's.)
 // Times are the median of the runs (3 by default). Figures to read, not a test.
 #include <algorithm>
 #include <chrono>
@@ -14,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "crypto/key_derivation.h"
-#include "crypto/report_key.h"
 #include "ftp_server.h"
 #include "platform/paths.h"
 #include "registry_sandbox.h"
@@ -38,16 +33,6 @@ void WriteReport(const std::string& path, size_t bytes) {
     written += row.size();
   }
   out << "</File>";
-}
-
-std::string Hex(const std::string& bytes) {
-  std::string hex;
-  char digits[3];
-  for (unsigned char c : bytes) {
-    std::snprintf(digits, sizeof digits, "%02x", c);
-    hex += digits;
-  }
-  return hex;
 }
 
 template <typename Step>
@@ -73,9 +58,8 @@ void PrintPair(const char* title, double megabytes, const char* ours, double our
 }  // namespace
 
 int main(int argc, char** argv) {
-  const size_t encryptMB = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 50;
-  const size_t uploadMB = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 10;
-  const int runs = argc > 3 ? std::atoi(argv[3]) : 3;
+  const size_t uploadMB = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 10;
+  const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
   TempDir work;
   TempDir serverDir;
   RegistrySandbox registry;
@@ -83,24 +67,7 @@ int main(int argc, char** argv) {
   platform::SetCurrentDirectory(work.path());
   CVantor vantor;
 
-  // Encryption: each run encrypts a fresh plain copy in place.
-  WriteReport("plain.xml", encryptMB * 1000000);
-  std::string key;
-  uint32_t error = 0;
-  if (!crypto_internal::DeriveKey(kReportAlgorithm, kReportPassPhrase, &key, &error)) {
-    std::fprintf(stderr, "cannot derive the report key (0x%08X)\n", error);
-    return 1;
-  }
-  const double encryptSize = static_cast<double>(fs::file_size("plain.xml")) / 1e6;
-  const double ourEncrypt = MedianSeconds(runs, [&] {
-    fs::copy_file("plain.xml", "1234.xml", fs::copy_options::overwrite_existing);
-    return vantor.EncryptXML("1234.xml");
-  });
-  const std::string openssl = "openssl enc -des-ede3-cbc -K " + Hex(key) +
-                              " -iv 0000000000000000 -in plain.xml -out openssl.enc";
-  const double theirEncrypt = MedianSeconds(runs, [&] { return std::system(openssl.c_str()) == 0; });
-
-  // Upload: one report file, sent by both to the same server and account.
+  // One report file, sent by both to the same server and account.
   FtpServer server;
   if (!server.Start({{"site1234", "s3cret", serverDir.path(), kFtpReadWrite}})) {
     std::fprintf(stderr, "the FTP server did not start\n");
@@ -115,14 +82,11 @@ int main(int argc, char** argv) {
   const double theirUpload = MedianSeconds(runs, [&] { return std::system(curl.c_str()) == 0; });
   platform::SetCurrentDirectory(previous);
 
-  if (ourEncrypt < 0 || theirEncrypt < 0 || ourUpload < 0 || theirUpload < 0) {
-    std::fprintf(stderr, "a run failed (EncryptXML %.3f, openssl %.3f, SendData %.3f, curl %.3f)\n", ourEncrypt,
-                 theirEncrypt, ourUpload, theirUpload);
+  if (ourUpload < 0 || theirUpload < 0) {
+    std::fprintf(stderr, "a run failed (SendData %.3f, curl %.3f)\n", ourUpload, theirUpload);
     return 1;
   }
   std::printf("median of %d runs\n", runs);
-  PrintPair("encryption", encryptSize, "CVantor::EncryptXML (in place)", ourEncrypt, "openssl enc -des-ede3-cbc",
-            theirEncrypt);
   PrintPair("upload to a local FTP server", uploadSize, "CVantor::SendData", ourUpload, "curl -T", theirUpload);
   return 0;
 }
