@@ -52,8 +52,10 @@ TEST_F(SettingsWatcherTest, ChangesElsewhereDoNotSignal) {
   platform::RegistryKey other;
   ASSERT_EQ(0, other.Create(platform::Hive::kCurrentUser, "SOFTWARE\\Quintrel\\Other"));
   ASSERT_EQ(0, other.SetDword("x", 1));
-  // A change under the key afterwards proves the watcher was listening.
-  site_.SetCameraName(3, "Dock");
+  // A change under the key afterwards proves the watcher was listening. It
+  // renames a camera that exists, so it is one write and one signal: a new
+  // camera is two (its key, then its name).
+  site_.SetCameraName(2, "Dock");
   ASSERT_TRUE(changed_.Wait(kPatienceMs));
   changed_.Reset();
   ASSERT_EQ(0, other.SetDword("x", 2));
