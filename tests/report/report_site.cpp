@@ -17,8 +17,10 @@ ReportSite::ReportSite() : previousDirectory_(platform::CurrentDirectory()) {
 
 ReportSite::~ReportSite() { platform::SetCurrentDirectory(previousDirectory_); }
 
-std::string ReportSite::FtpDir(const std::string& name) const {
-  std::string path = ftp_.File(name);
+std::string ReportSite::FtpDir(const std::string& name) const { return Directory("ftp-" + name); }
+
+std::string ReportSite::Directory(const std::string& name) const {
+  std::string path = dirs_.File(name);
   std::filesystem::create_directories(path);
   return path;
 }
@@ -36,13 +38,19 @@ int ReportSite::CountInLog(const std::string& text) const {
   return count;
 }
 
-void ReportSite::StoreAccountValue(const std::string& name, const std::string& value) {
+void ReportSite::StoreSetting(const std::string& name, const std::string& value) {
   platform::RegistryKey key;
   key.Create(platform::Hive::kLocalMachine, kSettingsKey);
   key.SetString(name, value);
 }
 
-std::string ReportSite::StoredAccountValue(const std::string& name) const {
+void ReportSite::StoreSetting(const std::string& name, uint32_t value) {
+  platform::RegistryKey key;
+  key.Create(platform::Hive::kLocalMachine, kSettingsKey);
+  key.SetDword(name, value);
+}
+
+std::string ReportSite::StoredSetting(const std::string& name) const {
   platform::RegistryKey key;
   platform::RegValue value;
   if (key.Open(platform::Hive::kLocalMachine, kSettingsKey, platform::RegAccess::kRead) != 0 ||
@@ -50,4 +58,12 @@ std::string ReportSite::StoredAccountValue(const std::string& name) const {
     return "<missing>";
   }
   return value.data;
+}
+
+void ReportSite::StoreAccount(const std::string& server, const std::string& user, const std::string& password,
+                              const std::string& site) {
+  StoreSetting("NetSiteIP", server);
+  StoreSetting("NetUserID", user);
+  StoreSetting("NetPassword", password);
+  StoreSetting("NetSiteID", site);
 }

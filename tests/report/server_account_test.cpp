@@ -34,7 +34,7 @@ TEST(ServerAccountTest, NoSettingsKeyGivesDefaultsAndAsksForSetup) {
   EXPECT_EQ(account.GetPassword(), "Fault07-EntryRefused");
   EXPECT_EQ(account.GetSiteID(), "");
   EXPECT_EQ(SettleAccountAtStart(account), AccountStart::kNeedsSetup);
-  EXPECT_EQ(site.StoredAccountValue("NetUserID"), "<missing>");  // nothing written
+  EXPECT_EQ(site.StoredSetting("NetUserID"), "<missing>");  // nothing written
 }
 
 TEST(ServerAccountTest, LoadFillsInAndReplacesOlderDefaults) {
@@ -60,7 +60,7 @@ TEST(ServerAccountTest, LoadFillsInAndReplacesOlderDefaults) {
   for (const LoadCase& c : cases) {
     SCOPED_TRACE(c.what);
     ReportSite site;
-    for (const auto& [name, value] : c.stored) site.StoreAccountValue(name, value);
+    for (const auto& [name, value] : c.stored) site.StoreSetting(name, value);
     CServerAccount account;
     EXPECT_EQ(account.Load(), c.complete);
     EXPECT_EQ(account.IsDefaulted(), c.defaulted);
@@ -76,10 +76,10 @@ TEST(ServerAccountTest, LoadFillsInAndReplacesOlderDefaults) {
     EXPECT_EQ(SettleAccountAtStart(atStart), c.start);
     if (c.start == AccountStart::kReady) {
       // The values in use, defaults and replacements included, are stored.
-      EXPECT_EQ(site.StoredAccountValue("NetSiteIP"), c.loaded.serverAddress);
-      EXPECT_EQ(site.StoredAccountValue("NetUserID"), c.loaded.userID);
-      EXPECT_EQ(site.StoredAccountValue("NetPassword"), c.loaded.password);
-      EXPECT_EQ(site.StoredAccountValue("NetSiteID"), c.loaded.siteID);
+      EXPECT_EQ(site.StoredSetting("NetSiteIP"), c.loaded.serverAddress);
+      EXPECT_EQ(site.StoredSetting("NetUserID"), c.loaded.userID);
+      EXPECT_EQ(site.StoredSetting("NetPassword"), c.loaded.password);
+      EXPECT_EQ(site.StoredSetting("NetSiteID"), c.loaded.siteID);
     }
   }
 }
@@ -89,10 +89,10 @@ TEST(ServerAccountTest, SetStoresAllFourAndCutsAt259Bytes) {
   CServerAccount account;
   const std::string longSite(300, '7');
   EXPECT_TRUE(account.Set({"127.0.0.1:2121", "user", "pass", longSite}));
-  EXPECT_EQ(site.StoredAccountValue("NetSiteIP"), "127.0.0.1:2121");
-  EXPECT_EQ(site.StoredAccountValue("NetUserID"), "user");
-  EXPECT_EQ(site.StoredAccountValue("NetPassword"), "pass");
-  EXPECT_EQ(site.StoredAccountValue("NetSiteID"), longSite.substr(0, 259));
+  EXPECT_EQ(site.StoredSetting("NetSiteIP"), "127.0.0.1:2121");
+  EXPECT_EQ(site.StoredSetting("NetUserID"), "user");
+  EXPECT_EQ(site.StoredSetting("NetPassword"), "pass");
+  EXPECT_EQ(site.StoredSetting("NetSiteID"), longSite.substr(0, 259));
   EXPECT_EQ(account.GetSiteID(), longSite.substr(0, 259));
 
   CServerAccount reloaded;

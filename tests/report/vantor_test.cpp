@@ -216,7 +216,7 @@ TEST(VantorWorkCycleTest, IsReadFromTheSettingsKeyAndStoredOnlyInAnExistingOne) 
     EXPECT_FALSE(vantor.SetWorkCycle(120000));  // no settings key yet: not created
     EXPECT_EQ(vantor.GetWorkCycle(), 120000u);
   }
-  site.StoreAccountValue("NetSiteID", "1234");
+  site.StoreSetting("NetSiteID", "1234");
   {
     CVantor vantor;
     EXPECT_EQ(vantor.GetWorkCycle(), kDefaultWorkCycleMs);
