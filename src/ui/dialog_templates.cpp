@@ -101,6 +101,35 @@ DialogTemplate MakeDebugSettings() {
   return t;
 }
 
+DialogTemplate MakeSendMail() {
+  DialogTemplate t = Dialog(kIddSendMail, "Send Mail", 282, 274);
+  // Controls in the order the Tab key walks them.
+  t.controls = {
+      {kIdcStatic, K::kStatic, "To: ", 14, 17, 52, 8},
+      {kIdcMailTo, K::kEdit, "", 70, 14, 198, 14},
+      {kIdcStatic, K::kStatic, "CC: ", 14, 41, 52, 8, kStyleDisabled},
+      {kIdcMailCc, K::kEdit, "", 70, 38, 198, 14, kStyleDisabled},
+      {kIdcStatic, K::kStatic, "From: ", 14, 65, 52, 8},
+      {kIdcMailFrom, K::kEdit, "", 70, 62, 198, 14},
+      {kIdcStatic, K::kStatic, "Subject: ", 14, 89, 52, 8},
+      {kIdcMailSubject, K::kEdit, "", 70, 86, 198, 14},
+      {kIdcStatic, K::kStatic, "Message: ", 14, 113, 52, 8},
+      {kIdcMailMessage, K::kEdit, "", 70, 110, 198, 14},
+      {kIdcStatic, K::kStatic, "Attachment: ", 14, 137, 52, 8},
+      {kIdcMailAttachment, K::kEdit, "", 70, 134, 198, 14},
+      {kIdcStatic, K::kGroupBox, "SMTP Settings: ", 7, 160, 268, 66},
+      {kIdcStatic, K::kStatic, "Server Address:", 14, 179, 54, 8},
+      {kIdcSmtpServer, K::kEdit, "", 70, 176, 198, 14},
+      {kIdcStatic, K::kStatic, "User ID: ", 14, 203, 52, 8},
+      {kIdcSmtpLoginId, K::kEdit, "", 70, 200, 76, 14},
+      {kIdcStatic, K::kStatic, "Password: ", 154, 203, 36, 8},
+      {kIdcSmtpPassword, K::kEdit, "", 192, 200, 76, 14, kStylePassword},
+      {kIdOk, K::kPushButton, "Send", 78, 246, 50, 14, kStyleDefaultButton},
+      {kIdCancel, K::kPushButton, "Cancel", 154, 246, 50, 14},
+  };
+  return t;
+}
+
 }  // namespace
 
 const ControlTemplate* DialogTemplate::Find(int controlId) const {
@@ -132,5 +161,10 @@ const DialogTemplate& SetupSmtpDialogTemplate() {
 
 const DialogTemplate& LogsDialogTemplate() {
   static const DialogTemplate t = MakeLogs();
+  return t;
+}
+
+const DialogTemplate& SendMailDialogTemplate() {
+  static const DialogTemplate t = MakeSendMail();
   return t;
 }

@@ -5,5 +5,6 @@
 const DialogTemplate& MainDialogTemplate();         // 143
 const DialogTemplate& SetupDialogTemplate();        // 146
 const DialogTemplate& DebugSettingsDialogTemplate();  // 147
+const DialogTemplate& SendMailDialogTemplate();     // 148
 const DialogTemplate& SetupSmtpDialogTemplate();    // 149
 const DialogTemplate& LogsDialogTemplate();         // 150

@@ -6,6 +6,7 @@
 constexpr int kIddMainDialog = 143;
 constexpr int kIddSetup = 146;
 constexpr int kIddDebugSettings = 147;
+constexpr int kIddSendMail = 148;
 constexpr int kIddSetupSmtp = 149;
 constexpr int kIddLogs = 150;
 
@@ -44,6 +45,15 @@ constexpr int kIdcVideoDirectories = 2010;
 constexpr int kIdcSmtpServer = 2017;
 constexpr int kIdcSmtpLoginId = 2018;
 constexpr int kIdcSmtpPassword = 2019;
+
+// Send Mail dialog; its server address, user id and password use the Setup
+// SMTP dialog's ids.
+constexpr int kIdcMailTo = 2011;
+constexpr int kIdcMailFrom = 2012;
+constexpr int kIdcMailCc = 2013;
+constexpr int kIdcMailSubject = 2014;
+constexpr int kIdcMailMessage = 2015;
+constexpr int kIdcMailAttachment = 2016;
 
 // Logs dialog.
 constexpr int kIdcLogEnable = 2025;

@@ -13,20 +13,8 @@
 
 class QWidget;
 
-constexpr int kIddSendMail = 148;
-constexpr int kIdcMailTo = 2011;
-constexpr int kIdcMailFrom = 2012;
-constexpr int kIdcMailCc = 2013;
-constexpr int kIdcMailSubject = 2014;
-constexpr int kIdcMailMessage = 2015;
-constexpr int kIdcMailAttachment = 2016;
-// Server address, user id and password use the Setup SMTP dialog's ids
-// (kIdcSmtpServer 2017, kIdcSmtpLoginId 2018, kIdcSmtpPassword 2019).
-
 // "Both Recipient and Sender are required."
 constexpr unsigned kIdsRecipientAndSenderRequired = 1006;
-
-const DialogTemplate& SendMailDialogTemplate();
 
 class CSendMailDialog : public DialogLogic {
  public:
