@@ -79,8 +79,14 @@ bool CDBMonitor::IsDataSourceListed() const { return odbc::IsSystemDataSource(se
 
 namespace {
 
-void LogDatabaseError(const odbc::OdbcError& error) {
-  TheSettings().LogPrintf("%s %s", error.StateText().c_str(), error.MessageText().c_str());
+// A failed connect or disconnect: the driver's diagnostics when it gave any,
+// else the system's error code under the step's name.
+void LogConnectionError(const char* step, const odbc::OdbcError& error) {
+  if (error.IsDatabaseError()) {
+    TheSettings().LogPrintf("%s %s", error.StateText().c_str(), error.MessageText().c_str());
+  } else {
+    TheSettings().LogPrintf("%s Unknown Error: Error code %d", step, static_cast<int>(platform::LastErrorCode()));
+  }
 }
 
 }  // namespace
@@ -90,11 +96,7 @@ bool CDBMonitor::ODBCStart(const std::string& dataSourceName) {
   connection_ = std::make_unique<odbc::OdbcConnection>();
   odbc::OdbcError error;
   if (connection_->Connect("DSN=" + dataSourceName + ";UID=admin", odbc::ConnectOptions{}, &error)) return true;
-  if (error.IsDatabaseError()) {
-    LogDatabaseError(error);
-  } else {
-    TheSettings().LogPrintf("ODBCStart() Unknown Error: Error code %d", static_cast<int>(platform::LastErrorCode()));
-  }
+  LogConnectionError("ODBCStart()", error);
   connection_.reset();
   return false;
 }
@@ -103,13 +105,7 @@ bool CDBMonitor::ODBCStop() {
   if (!connection_) return true;
   odbc::OdbcError error;
   bool closed = connection_->Disconnect(&error);
-  if (!closed) {
-    if (error.IsDatabaseError()) {
-      LogDatabaseError(error);
-    } else {
-      TheSettings().LogPrintf("ODBCStop() Unknown Error: Error code %d", static_cast<int>(platform::LastErrorCode()));
-    }
-  }
+  if (!closed) LogConnectionError("ODBCStop()", error);
   connection_.reset();
   return closed;
 }

@@ -13,12 +13,6 @@ namespace {
 
 constexpr char kDiagStops[] = "Diag: ProcessSource() -- QMXStop()|Diag: ProcessSource() -- ODBCStop()|";
 
-std::string Joined(const std::vector<std::string>& entries) {
-  std::string text;
-  for (const std::string& entry : entries) text += entry + "|";
-  return text;
-}
-
 // "State:" + five characters + ",Native:" + a number + ",Origin:" + one or
 // more bracketed names + "\n", then " " and a message without its origin
 // + "\n": one record of a database error as the log carries it.

@@ -206,3 +206,9 @@ DatabaseLock::~DatabaseLock() {
   fputs("COMMIT;\n.quit\n", shell_);
   pclose(shell_);
 }
+
+std::string Joined(const std::vector<std::string>& entries) {
+  std::string text;
+  for (const std::string& entry : entries) text += entry + "|";
+  return text;
+}

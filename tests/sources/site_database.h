@@ -74,3 +74,6 @@ class DatabaseLock {
 
 // The path of the SQLite3 ODBC driver that libsqliteodbc installs.
 std::string SqliteOdbcDriverPath();
+
+// Log entries joined with '|' after each, for one-line comparisons and messages.
+std::string Joined(const std::vector<std::string>& entries);

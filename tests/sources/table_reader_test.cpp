@@ -7,12 +7,6 @@
 
 namespace {
 
-std::string Joined(const std::vector<std::string>& entries) {
-  std::string text;
-  for (const std::string& entry : entries) text += entry + "|";
-  return text;
-}
-
 TEST(TableReader, TransactionWindowsAdvanceOnlyAfterASuccessfulUpload) {
   SiteDatabase site;
   // tblTrans always reads 2000 keys, whatever its SendLimit says.
