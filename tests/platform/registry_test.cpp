@@ -122,6 +122,34 @@ TEST(Registry, DamagedHiveGivesAClearErrorAndIsNeverOverwritten) {
   EXPECT_EQ(ReadFileText(hivePath), damaged);
 }
 
+TEST(Registry, NamesWithControlBytesAreRefusedAndTheHiveStaysReadable) {
+  RegistrySandbox sandbox;
+  const std::string hivePath = sandbox.root() + "/HKEY_LOCAL_MACHINE.reg";
+  RegistryKey key;
+  ASSERT_EQ(key.Create(Hive::kLocalMachine, "SOFTWARE\\T"), kErrSuccess);
+  ASSERT_EQ(key.SetString("Good", "kept"), kErrSuccess);
+  const std::string before = ReadFileText(hivePath);
+
+  for (const std::string& bad : {std::string("bad\nname"), std::string("cr\r"), std::string("tab\there"),
+                                 std::string("nul\0x", 5), std::string("\x1f")}) {
+    SCOPED_TRACE(bad);
+    RegistryKey created;
+    EXPECT_EQ(created.Create(Hive::kLocalMachine, "SOFTWARE\\" + bad + "\\Sub"), kErrInvalidParameter);
+    EXPECT_EQ(created.Create(Hive::kLocalMachine, "SOFTWARE\\T\\" + bad), kErrInvalidParameter);
+    EXPECT_FALSE(created.IsOpen());
+    EXPECT_EQ(key.SetString(bad, "x"), kErrInvalidParameter);
+  }
+
+  EXPECT_EQ(ReadFileText(hivePath), before);
+  RegistryKey reader;
+  ASSERT_EQ(reader.Open(Hive::kLocalMachine, "SOFTWARE\\T", RegAccess::kRead), kErrSuccess);
+  std::vector<RegValue> values;
+  ASSERT_EQ(reader.EnumValues(&values), kErrSuccess);
+  ASSERT_EQ(values.size(), 1u);
+  EXPECT_EQ(values[0].name, "Good");
+  EXPECT_EQ(values[0].data, "kept");
+}
+
 TEST(Registry, HandEditedHiveIsRead) {
   RegistrySandbox sandbox;
   WriteFileText(sandbox.root() + "/HKEY_CURRENT_USER.reg",

@@ -16,6 +16,13 @@ std::string NormalizeKeyPath(const std::string& path) {
 
 std::string LowerPath(const std::string& path) { return ToLowerAscii(NormalizeKeyPath(path)); }
 
+bool IsStorableName(const std::string& name) {
+  for (unsigned char c : name) {
+    if (c < 0x20) return false;
+  }
+  return true;
+}
+
 const RegValue* Key::FindValue(const std::string& name) const {
   for (const RegValue& value : values) {
     if (EqualsNoCase(value.name, name)) return &value;

@@ -53,4 +53,9 @@ std::string FormatRegText(const Data& data, Hive hive, const std::string& path);
 std::string NormalizeKeyPath(const std::string& path);
 std::string LowerPath(const std::string& path);
 
+// Whether a key path or value name can be stored. The hive file holds one
+// key or value a line, so a line feed (or any other control byte) in a name
+// would break its line and leave the whole hive unreadable.
+bool IsStorableName(const std::string& name);
+
 }  // namespace platform::hive

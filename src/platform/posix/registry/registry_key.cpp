@@ -52,6 +52,14 @@ long Result(long code) {
   return code;
 }
 
+// Refuses a name the hive file cannot hold before the hive is touched. The
+// separators of a key path are printable, so one check covers every part.
+long CheckName(const std::string& name) {
+  if (hive::IsStorableName(name)) return kErrSuccess;
+  hive::SetRegistryError("a key or value name cannot hold a line break or other control character");
+  return kErrInvalidParameter;
+}
+
 }  // namespace
 
 RegistryKey::~RegistryKey() { Close(); }
@@ -74,9 +82,11 @@ long RegistryKey::Open(Hive hive, const std::string& path, RegAccess access) {
 
 long RegistryKey::Create(Hive hive, const std::string& path) {
   Close();
+  long result = CheckName(path);
+  if (result != kErrSuccess) return Result(result);
   std::string root = RegistryRoot();
   std::string created;
-  long result = hive::ModifyHive(root, hive, [&](hive::Data& data, bool* changed) {
+  result = hive::ModifyHive(root, hive, [&](hive::Data& data, bool* changed) {
     *changed = data.Find(path) == nullptr;
     created = data.Create(path).path;
     return kErrSuccess;
@@ -148,6 +158,7 @@ long RegistryKey::QueryValue(const std::string& name, uint32_t* type, void* data
 
 long RegistryKey::SetValue(const std::string& name, uint32_t type, const void* data, uint32_t size) {
   long result = CheckAccess(true);
+  if (result == kErrSuccess) result = CheckName(name);
   if (result != kErrSuccess) return Result(result);
   std::string bytes(static_cast<const char*>(data), size);
   result = hive::ModifyHive(root_, hive_, [&](hive::Data& hiveData, bool* changed) {
