@@ -15,14 +15,21 @@ namespace {
 
 // The program is started as a grandchild, so it belongs to nobody here and
 // leaves no zombie however long it runs. A close-on-exec pipe carries the
-// error of a failed exec back, so "started" means the program is running.
-void RunGrandchild(const std::vector<char*>& argv, int reportFd) {
-  if (fork() != 0) _exit(0);
-  execvp(argv[0], argv.data());
+// error of a failed fork or exec back, so "started" means the program is
+// running.
+[[noreturn]] void ReportErrorAndExit(int reportFd) {
   int error = errno;
   ssize_t ignored = write(reportFd, &error, sizeof error);
   (void)ignored;
   _exit(127);
+}
+
+[[noreturn]] void RunGrandchild(const std::vector<char*>& argv, int reportFd) {
+  pid_t grandchild = fork();
+  if (grandchild < 0) ReportErrorAndExit(reportFd);
+  if (grandchild > 0) _exit(0);
+  execvp(argv[0], argv.data());
+  ReportErrorAndExit(reportFd);
 }
 
 }  // namespace
