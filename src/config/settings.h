@@ -1,6 +1,7 @@
 #pragma once
 // The process-wide settings object: typed access to the agent's registry
 // key, the version texts, and the entry points of the diagnostic log.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -69,7 +70,7 @@ class CSettings {
   std::string titleText_;
   std::string displayVersion_;
   std::unique_ptr<CRotatingLog> log_;
-  bool logEnabled_ = true;
+  std::atomic<bool> logEnabled_{true};  // the Logs dialog sets it while other threads log
 };
 
 // The one settings object of the process, made on first use and destroyed

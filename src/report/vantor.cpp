@@ -73,6 +73,12 @@ bool CVantor::UploadData() {
     return RunCycle();
   } catch (...) {
     report_.file().Close();
+    // What the unfinished report carried is still to be sent, and its plain
+    // text must not stay behind.
+    SettleReport(false);
+    std::string reportPath;
+    account_.Values(&reportPath);
+    platform::DeleteFile(reportPath);
     TheSettings().LogPrintf("CVantor::UploadData() Error: The cycle failed unexpectedly (error %d).",
                             static_cast<int>(platform::LastErrorCode()));
     return false;
