@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/strings.h"
+#include "platform/errors.h"
 #include "platform/file.h"
 
 namespace platform {
@@ -17,17 +18,19 @@ std::string Trim(const std::string& text) {
   return text.substr(begin, end - begin + 1);
 }
 
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::vector<std::string> lines;
+// The file's lines; a missing file has none. False (with the error code
+// left as the read set it) when the file exists but cannot be read.
+bool ReadLines(const std::string& path, std::vector<std::string>* lines) {
+  lines->clear();
   std::string content;
-  if (!ReadWholeFile(path, &content)) return lines;
+  if (!ReadWholeFile(path, &content)) return LastErrorCode() == kErrFileNotFound;
   std::istringstream in(content);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
+    lines->push_back(line);
   }
-  return lines;
+  return true;
 }
 
 bool IsSectionLine(const std::string& line, std::string* name) {
@@ -85,7 +88,8 @@ int ParseProfileInt(const std::string& text) {
 
 namespace {
 bool FindValue(const std::string& path, const std::string& section, const std::string& key, std::string* value) {
-  std::vector<std::string> lines = ReadLines(path);
+  std::vector<std::string> lines;
+  if (!ReadLines(path, &lines)) return false;
   size_t sectionEnd = 0;
   size_t at = FindKey(lines, section, key, &sectionEnd);
   std::string foundKey;
@@ -106,7 +110,9 @@ int IniReadInt(const std::string& path, const std::string& section, const std::s
 
 bool IniWriteString(const std::string& path, const std::string& section, const std::string& key,
                     const std::string& value) {
-  std::vector<std::string> lines = ReadLines(path);
+  // Writing back what could not be read would lose every other section.
+  std::vector<std::string> lines;
+  if (!ReadLines(path, &lines)) return false;
   size_t sectionEnd = 0;
   size_t at = FindKey(lines, section, key, &sectionEnd);
   std::string entry = key + "=" + value;

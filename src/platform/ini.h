@@ -10,6 +10,7 @@ int IniReadInt(const std::string& path, const std::string& section, const std::s
 std::string IniReadString(const std::string& path, const std::string& section,
                           const std::string& key, const std::string& defaultValue);
 // Adds or replaces the key, creating the section and the file as needed.
+// False, leaving the file as it was, when it exists but cannot be read.
 bool IniWriteString(const std::string& path, const std::string& section, const std::string& key,
                     const std::string& value);
 // The GetPrivateProfileInt rule: leading blanks, a sign, digits; else 0.

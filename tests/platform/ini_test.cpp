@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/ini.h"
 #include "temp_dir.h"
@@ -32,4 +34,23 @@ TEST(Ini, WritingAddsOrReplacesAKey) {
   ASSERT_TRUE(IniWriteString(path, "Other", "Key", "x"));
   ASSERT_TRUE(IniWriteString(path, "diagnostic", "log buffer index", "0"));
   EXPECT_EQ(ReadFileText(path), "[Diagnostic]\r\nLog Buffer Index=0\r\n[Other]\r\nKey=x\r\n");
+}
+
+TEST(Ini, AnExistingFileThatCannotBeReadIsLeftAlone) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads a file without read permission";
+  TempDir dir;
+  const std::string path = dir.File("Diagnostic.ini");
+  const std::string content = "[Diagnostic]\r\nLog Buffer Index=1\r\n[Other]\r\nKey=x\r\n";
+  WriteFileText(path, content);
+  ASSERT_EQ(chmod(path.c_str(), 0), 0);
+  EXPECT_FALSE(IniWriteString(path, "Diagnostic", "Log Buffer Index", "2"));
+  ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+  EXPECT_EQ(ReadFileText(path), content);
+}
+
+TEST(Ini, AMissingFileIsCreated) {
+  TempDir dir;
+  const std::string path = dir.File("New.ini");
+  ASSERT_TRUE(IniWriteString(path, "Diagnostic", "Log Buffer Index", "1"));
+  EXPECT_EQ(ReadFileText(path), "[Diagnostic]\r\nLog Buffer Index=1\r\n");
 }
