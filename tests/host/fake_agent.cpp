@@ -1,6 +1,8 @@
 // A stand-in agent library for the host program's tests: each run notes its
 // tag in runs.log in the current directory and returns 1 while a station.new
 // is waiting there, as the agent does after its version check downloaded one.
+// A station.arriving there becomes station.new during the run, as a download
+// does.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,7 @@
 
 FAKE_EXPORT int32_t ExecThread(void) {
   std::ofstream("runs.log", std::ios::app) << FAKE_AGENT_TAG << "\n";
+  if (std::filesystem::exists("station.arriving")) std::filesystem::rename("station.arriving", "station.new");
   return std::filesystem::exists("station.new") ? 1 : 0;
 }
 

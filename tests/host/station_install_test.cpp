@@ -1,5 +1,6 @@
 // The station host with stand-in libraries: it installs a downloaded
-// station.new only when the new library loads with all three entry points.
+// station.new, whether it arrives during a run or is waiting at the start,
+// only when the new library loads with all three entry points.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,7 +16,7 @@ namespace fs = std::filesystem;
 
 TEST(StationInstallTest, NewLibraryIsInstalledAndRunAfterAResultOfOne) {
   StationSandbox station(FAKE_AGENT_V1);
-  fs::copy_file(FAKE_AGENT_V2, station.WorkFile("station.new"));
+  fs::copy_file(FAKE_AGENT_V2, station.WorkFile("station.arriving"));
 
   EXPECT_EQ(station.Run(), 0) << station.ErrorOutput();
   EXPECT_EQ(ReadFileText(station.WorkFile("runs.log")), "v1\nv2\n");
@@ -40,7 +41,7 @@ TEST(StationInstallTest, NewLibraryThatDoesNotLoadIsSetAsideAndTheOldOneRuns) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     StationSandbox station(FAKE_AGENT_V1);
-    fs::copy_file(c.file, station.WorkFile("station.new"));
+    fs::copy_file(c.file, station.WorkFile("station.arriving"));
 
     EXPECT_EQ(station.Run(), 0) << station.ErrorOutput();
     EXPECT_EQ(ReadFileText(station.WorkFile("runs.log")), "v1\nv1\n");
@@ -51,6 +52,33 @@ TEST(StationInstallTest, NewLibraryThatDoesNotLoadIsSetAsideAndTheOldOneRuns) {
     EXPECT_NE(station.ErrorOutput().find("the previous library is back in place"), std::string::npos);
   }
   fs::remove(notALibrary);
+}
+
+// A download that no run installed, because the run ended for another reason
+// first, is installed when the host starts again.
+TEST(StationInstallTest, NewLibraryWaitingAtStartIsInstalledBeforeTheFirstRun) {
+  StationSandbox station(FAKE_AGENT_V1);
+  fs::copy_file(FAKE_AGENT_V2, station.WorkFile("station.new"));
+
+  EXPECT_EQ(station.Run(), 0) << station.ErrorOutput();
+  EXPECT_EQ(ReadFileText(station.WorkFile("runs.log")), "v2\n");
+  EXPECT_TRUE(SameContent(station.BinFile("station.so"), FAKE_AGENT_V2));
+  EXPECT_FALSE(fs::exists(station.BinFile("station.so.old")));
+  EXPECT_FALSE(fs::exists(station.WorkFile("station.new")));
+  EXPECT_NE(station.ErrorOutput().find("installed the new library"), std::string::npos) << station.ErrorOutput();
+}
+
+TEST(StationInstallTest, NewLibraryWaitingAtStartThatDoesNotLoadIsSetAsideAndTheOldOneRuns) {
+  StationSandbox station(FAKE_AGENT_V1);
+  fs::copy_file(FAKE_AGENT_WITHOUT_FILTER, station.WorkFile("station.new"));
+
+  EXPECT_EQ(station.Run(), 0) << station.ErrorOutput();
+  EXPECT_EQ(ReadFileText(station.WorkFile("runs.log")), "v1\n");
+  EXPECT_TRUE(SameContent(station.BinFile("station.so"), FAKE_AGENT_V1));
+  EXPECT_FALSE(fs::exists(station.BinFile("station.so.old")));
+  EXPECT_FALSE(fs::exists(station.WorkFile("station.new")));
+  EXPECT_TRUE(SameContent(station.WorkFile("station.new.rejected"), FAKE_AGENT_WITHOUT_FILTER));
+  EXPECT_NE(station.ErrorOutput().find("does not export FilterDllMsg"), std::string::npos) << station.ErrorOutput();
 }
 
 TEST(StationInstallTest, MissingLibraryEndsTheHostWithAnError) {

@@ -14,7 +14,13 @@ bool UndoInstall(const LibraryFiles& files, const std::string& reason) {
             files.previous + ", cannot be put back: " + LastError());
     return false;
   }
-  if (platform::FileExists(files.download)) platform::ReplaceFile(files.download, files.rejected);
+  // A download left in place would be installed again at every start.
+  if (platform::FileExists(files.download) && !platform::ReplaceFile(files.download, files.rejected) &&
+      !platform::DeleteFile(files.download)) {
+    HostLog("the new library did not load (" + reason + "), and the download " + files.download +
+            " can be neither set aside nor removed: " + LastError());
+    return false;
+  }
   HostLog("the new library did not load (" + reason + "); the previous library is back in place, and the download is kept as " +
           files.rejected);
   return true;
@@ -47,7 +53,26 @@ bool StageInstall(const LibraryFiles& files, std::string* error) {
   return true;
 }
 
+namespace {
+
+// A download that no run installed (the run ended for another reason first,
+// or the install failed) would otherwise stay forever: the version check never
+// replaces an existing download. The download only ever appears whole, by a
+// rename, so one that is present is complete.
+void StageDownloadLeftFromAnEarlierRun(const LibraryFiles& files) {
+  if (platform::FileExists(files.previous) || !platform::FileExists(files.download)) return;
+  std::string error;
+  if (!StageInstall(files, &error)) {
+    HostLog("a new version is waiting but cannot be installed (" + error + "); running the current one");
+    return;
+  }
+  HostLog("installing " + files.download + ", left from an earlier run, as " + files.library);
+}
+
+}  // namespace
+
 LoadResult LoadAgentLibrary(const LibraryFiles& files, AgentLibrary* agent) {
+  StageDownloadLeftFromAnEarlierRun(files);
   const bool pending = platform::FileExists(files.previous);
   if (agent->Load(files.library)) {
     if (pending) {

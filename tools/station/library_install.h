@@ -18,7 +18,8 @@ enum class LoadResult {
   kFailed,
 };
 
-// Loads the library. A pending install is completed when the new file loads,
-// or undone when it does not: the old file is put back, the download is set
-// aside as files.rejected, and the reason is logged.
+// Loads the library. A download waiting from an earlier run is staged first,
+// unless an install is already pending. A pending install is completed when
+// the new file loads, or undone when it does not: the old file is put back,
+// the download is set aside as files.rejected, and the reason is logged.
 LoadResult LoadAgentLibrary(const LibraryFiles& files, AgentLibrary* agent);

@@ -1,7 +1,8 @@
 // station: the host program of the agent. It loads the library named after
 // itself from its own directory (station → station.so), runs ExecThread,
-// installs a downloaded new version when a run ends with 1 and runs again,
-// and exits 0 when a run ends with 0. Ctrl-C and SIGTERM end the run as
+// installs a downloaded new version when a run ends with 1 and runs again
+// (a download still waiting when it starts is installed before the first
+// run), and exits 0 when a run ends with 0. Ctrl-C and SIGTERM end the run as
 // "Exit" does.
 #include <atomic>
 #include <mutex>
