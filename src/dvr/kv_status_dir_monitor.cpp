@@ -17,7 +17,7 @@ namespace {
 constexpr uint32_t kWorkerStopWaitMs = 300000;
 constexpr uint32_t kStatusChangeFilter = platform::kNotifyLastWrite | platform::kNotifyFileName;
 
-// Values read from the status file in one pass.
+// Values read from one version of the status file.
 struct StatusValues {
   int cameraCount = 0;
   int readCameras = 0;  // entries below this were read
@@ -25,13 +25,16 @@ struct StatusValues {
   int signal[kCameraCount] = {};
 };
 
-StatusValues ReadStatusFile(const std::string& path) {
+// The DVR rewrites the file in place, so every value comes from the one
+// content already read rather than from a read of its own.
+StatusValues ReadStatusFile(const std::string& content) {
+  platform::IniText status(content);
   StatusValues values;
-  values.cameraCount = platform::IniReadInt(path, "System", "TotalCam", 0);
+  values.cameraCount = status.ReadInt("System", "TotalCam", 0);
   for (int i = 0; i < values.cameraCount && i < kCameraCount; ++i) {
     std::string key = StrFormat("Cam%d", i);
-    values.onOff[i] = platform::IniReadInt(path, "OnOff", key, 0);
-    values.signal[i] = platform::IniReadInt(path, "Signal", key, 0);
+    values.onOff[i] = status.ReadInt("OnOff", key, 0);
+    values.signal[i] = status.ReadInt("Signal", key, 0);
     values.readCameras = i + 1;
   }
   return values;
@@ -150,7 +153,7 @@ void CKVStatusDirMonitor::ProcessStatusFile(const std::string& name) {
       TheSettings().LogPrintf("CKVStatusDirMonitor::ProcessStatusFile() Error %d: ",
                               static_cast<int>(platform::LastErrorCode()));
     } else {
-      StatusValues values = ReadStatusFile(path);
+      StatusValues values = ReadStatusFile(content);
       std::lock_guard<std::mutex> guard(lock_);
       cameraCount_ = values.cameraCount;
       // Cameras at or above the count keep their earlier values.

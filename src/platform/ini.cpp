@@ -18,18 +18,24 @@ std::string Trim(const std::string& text) {
   return text.substr(begin, end - begin + 1);
 }
 
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 // The file's lines; a missing file has none. False (with the error code
 // left as the read set it) when the file exists but cannot be read.
 bool ReadLines(const std::string& path, std::vector<std::string>* lines) {
   lines->clear();
   std::string content;
   if (!ReadWholeFile(path, &content)) return LastErrorCode() == kErrFileNotFound;
-  std::istringstream in(content);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines->push_back(line);
-  }
+  *lines = SplitLines(content);
   return true;
 }
 
@@ -86,26 +92,40 @@ int ParseProfileInt(const std::string& text) {
   return static_cast<int>(static_cast<uint32_t>(negative ? -value : value));
 }
 
-namespace {
-bool FindValue(const std::string& path, const std::string& section, const std::string& key, std::string* value) {
-  std::vector<std::string> lines;
-  if (!ReadLines(path, &lines)) return false;
+IniText::IniText(const std::string& text) : lines_(SplitLines(text)) {}
+
+bool IniText::FindValue(const std::string& section, const std::string& key, std::string* value) const {
   size_t sectionEnd = 0;
-  size_t at = FindKey(lines, section, key, &sectionEnd);
+  size_t at = FindKey(lines_, section, key, &sectionEnd);
   std::string foundKey;
-  return at < lines.size() && IsKeyLine(lines[at], &foundKey, value);
+  return at < lines_.size() && IsKeyLine(lines_[at], &foundKey, value);
+}
+
+std::string IniText::ReadString(const std::string& section, const std::string& key,
+                                const std::string& defaultValue) const {
+  std::string value;
+  return FindValue(section, key, &value) ? value : defaultValue;
+}
+
+int IniText::ReadInt(const std::string& section, const std::string& key, int defaultValue) const {
+  std::string value;
+  return FindValue(section, key, &value) ? ParseProfileInt(value) : defaultValue;
+}
+
+namespace {
+IniText ReadIniFile(const std::string& path) {
+  std::string content;
+  return IniText(ReadWholeFile(path, &content) ? content : std::string());
 }
 }  // namespace
 
 std::string IniReadString(const std::string& path, const std::string& section, const std::string& key,
                           const std::string& defaultValue) {
-  std::string value;
-  return FindValue(path, section, key, &value) ? value : defaultValue;
+  return ReadIniFile(path).ReadString(section, key, defaultValue);
 }
 
 int IniReadInt(const std::string& path, const std::string& section, const std::string& key, int defaultValue) {
-  std::string value;
-  return FindValue(path, section, key, &value) ? ParseProfileInt(value) : defaultValue;
+  return ReadIniFile(path).ReadInt(section, key, defaultValue);
 }
 
 bool IniWriteString(const std::string& path, const std::string& section, const std::string& key,

@@ -26,6 +26,16 @@ TEST(Ini, SectionsAndKeysIgnoreCase) {
   EXPECT_EQ(IniReadInt(dir.File("missing.ini"), "System", "TotalCam", 3), 3);
 }
 
+TEST(Ini, TextIsReadWithTheFileRules) {
+  const IniText text("; note\n[System]\r\n  Name = Front door \r\nTotalCam=5cams\n[Other]\nName=x\n");
+  EXPECT_EQ(text.ReadString("system", "NAME", "-"), "Front door");
+  EXPECT_EQ(text.ReadString("Other", "Name", "-"), "x");
+  EXPECT_EQ(text.ReadString("System", "Missing", "-"), "-");
+  EXPECT_EQ(text.ReadInt("System", "TotalCam", -1), 5);
+  EXPECT_EQ(text.ReadInt("Absent", "TotalCam", -1), -1);
+  EXPECT_EQ(IniText("").ReadInt("System", "TotalCam", 3), 3);
+}
+
 TEST(Ini, WritingAddsOrReplacesAKey) {
   TempDir dir;
   const std::string path = dir.File("Diagnostic.ini");
