@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/strformat.h"
+#include "crypto/crypt_error.h"
 #include "crypto/encryption.h"
 #include "crypto/report_decryption.h"
 #include "crypto/report_key.h"
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr int kFailure = 1;
-constexpr uint32_t kFirstCryptoCode = 0x80000000;
 
 int Complain(const std::string& path, const std::string& message) {
   std::fprintf(stderr, "trellane-report: %s: %s\n", path.c_str(), message.c_str());
@@ -22,8 +22,9 @@ int Complain(const std::string& path, const std::string& message) {
 }
 
 std::string DescribeError(uint32_t code) {
-  if (code >= kFirstCryptoCode) return StrFormat("error 0x%08X", code);
-  return StrFormat("%s (error %u)", platform::ErrorMessage(static_cast<long>(code)).c_str(), code);
+  const std::string reason = DescribeCryptError(code);
+  if (reason.empty()) return StrFormat("error 0x%08X", code);
+  return StrFormat("%s (error %u)", reason.c_str(), code);
 }
 
 bool ReadReport(const std::string& path, std::string* content) {
