@@ -55,13 +55,11 @@ Key& Data::Create(const std::string& path) {
   return it->second;
 }
 
-namespace {
 bool IsBelow(const std::string& lowerKey, const std::string& lowerParent) {
   if (lowerParent.empty()) return !lowerKey.empty();
   return lowerKey.size() > lowerParent.size() + 1 && lowerKey.compare(0, lowerParent.size(), lowerParent) == 0 &&
          lowerKey[lowerParent.size()] == '\\';
 }
-}  // namespace
 
 bool Data::HasSubKeys(const std::string& path) const {
   std::string lower = LowerPath(path);

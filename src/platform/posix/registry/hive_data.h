@@ -52,6 +52,9 @@ std::string FormatRegText(const Data& data, Hive hive, const std::string& path);
 
 std::string NormalizeKeyPath(const std::string& path);
 std::string LowerPath(const std::string& path);
+// Whether a lower-case key path lies strictly below the lower-case parent
+// ("" is the root, so every other key is below it).
+bool IsBelow(const std::string& lowerKey, const std::string& lowerParent);
 
 // Whether a key path or value name can be stored. The hive file holds one
 // key or value a line, so a line feed (or any other control byte) in a name

@@ -259,8 +259,7 @@ std::string FormatRegText(const Data& data, Hive hive, const std::string& path) 
   std::string lower = LowerPath(path);
   std::string text = "REGEDIT4\n";
   for (const auto& [key, node] : data.keys) {
-    bool inside = key == lower || lower.empty() ||
-                  (key.size() > lower.size() && key.compare(0, lower.size(), lower) == 0 && key[lower.size()] == '\\');
+    bool inside = key == lower || IsBelow(key, lower);
     if (!inside || (key.empty() && node.values.empty())) continue;
     text += "\n[" + std::string(HiveName(hive)) + (node.path.empty() ? "" : "\\" + node.path) + "]\n";
     for (const RegValue& value : node.values) text += FormatValue(value) + "\n";

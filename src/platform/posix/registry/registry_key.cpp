@@ -113,24 +113,28 @@ long RegistryKey::CheckAccess(bool forWrite) const {
 }
 
 namespace {
-// Reads the hive of an open key and finds the key in it again, since another
-// process may have changed or deleted it since it was opened.
-long LoadKey(const std::string& root, Hive hive, const std::string& path, std::shared_ptr<const hive::Data>* data,
-             const hive::Key** key) {
-  long result = hive::ReadHive(root, hive, data);
+struct LoadedKey {
+  std::shared_ptr<const hive::Data> data;  // keeps key alive
+  const hive::Key* key = nullptr;
+};
+
+// Given the open key's access check, reads its hive and finds the key in it
+// again, since another process may have changed or deleted it since it was
+// opened.
+long LoadOpenKey(long accessResult, const std::string& root, Hive hive, const std::string& path, LoadedKey* loaded) {
+  if (accessResult != kErrSuccess) return accessResult;
+  long result = hive::ReadHive(root, hive, &loaded->data);
   if (result != kErrSuccess) return result;
-  *key = (*data)->Find(path);
-  return *key ? kErrSuccess : kErrKeyDeleted;
+  loaded->key = loaded->data->Find(path);
+  return loaded->key ? kErrSuccess : kErrKeyDeleted;
 }
 }  // namespace
 
 long RegistryKey::QueryValue(const std::string& name, RegValue* value) const {
-  long result = CheckAccess(false);
-  std::shared_ptr<const hive::Data> data;
-  const hive::Key* key = nullptr;
-  if (result == kErrSuccess) result = LoadKey(root_, hive_, path_, &data, &key);
+  LoadedKey loaded;
+  long result = LoadOpenKey(CheckAccess(false), root_, hive_, path_, &loaded);
   if (result != kErrSuccess) return Result(result);
-  const RegValue* found = key->FindValue(name);
+  const RegValue* found = loaded.key->FindValue(name);
   if (!found) return Result(kErrFileNotFound);
   *value = *found;
   return Result(kErrSuccess);
@@ -202,22 +206,18 @@ long RegistryKey::DeleteValue(const std::string& name) {
 }
 
 long RegistryKey::EnumSubKeys(std::vector<std::string>* names) const {
-  long result = CheckAccess(false);
-  std::shared_ptr<const hive::Data> data;
-  const hive::Key* key = nullptr;
-  if (result == kErrSuccess) result = LoadKey(root_, hive_, path_, &data, &key);
+  LoadedKey loaded;
+  long result = LoadOpenKey(CheckAccess(false), root_, hive_, path_, &loaded);
   if (result != kErrSuccess) return Result(result);
-  *names = data->SubKeyNames(path_);
+  *names = loaded.data->SubKeyNames(path_);
   return Result(kErrSuccess);
 }
 
 long RegistryKey::EnumValues(std::vector<RegValue>* values) const {
-  long result = CheckAccess(false);
-  std::shared_ptr<const hive::Data> data;
-  const hive::Key* key = nullptr;
-  if (result == kErrSuccess) result = LoadKey(root_, hive_, path_, &data, &key);
+  LoadedKey loaded;
+  long result = LoadOpenKey(CheckAccess(false), root_, hive_, path_, &loaded);
   if (result != kErrSuccess) return Result(result);
-  *values = key->values;
+  *values = loaded.key->values;
   return Result(kErrSuccess);
 }
 
