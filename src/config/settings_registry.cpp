@@ -1,17 +1,14 @@
 // Typed access to the agent's own registry key and the named settings built
 // on it.
-#include <cstring>
-
 #include "config/settings.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
+#include "platform/registry_text.h"
 
 using platform::Hive;
 using platform::RegistryKey;
 
 namespace {
-
-constexpr uint32_t kTextBufferSize = 260;
 
 std::string SectionPath(const std::string& section) {
   return section.empty() ? std::string(kSettingsKey) : kSettingsBaseKey + section;
@@ -50,10 +47,7 @@ size_t CSettings::ReadRegString(const std::string& section, const std::string& n
   text.clear();
   RegistryKey key;
   if (!OpenSection(section, &key)) return 0;
-  char buffer[kTextBufferSize] = {};
-  uint32_t size = sizeof buffer;
-  if (key.QueryValue(name, nullptr, buffer, &size) != platform::kErrSuccess) return 0;
-  text.assign(buffer, strnlen(buffer, sizeof buffer));
+  platform::ReadRegistryText(key, name, &text);
   return text.size();
 }
 

@@ -22,5 +22,3 @@ constexpr const char kCameraNameValue[] = "Camera ID";
 // The DVR numbers its cameras 0 to 15 and keeps at most 10 video directories.
 constexpr int kCameraCount = 16;
 constexpr int kMaxVideoDirectories = 10;
-// Registry texts are read with 260-byte buffers.
-constexpr unsigned kRegistryTextBuffer = 260;

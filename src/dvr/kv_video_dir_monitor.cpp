@@ -2,12 +2,12 @@
 
 #include "common/strformat.h"
 #include "config/settings.h"
-#include "dvr/registry_text.h"
 #include "dvr/trace_error.h"
 #include "dvr/video_file_name.h"
 #include "dvr/video_report.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
+#include "platform/registry_text.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ int CKVVideoDirMonitor::ReadVideoDirsLocked() {
   // The monitor holds ten directories; a larger count means the first ten.
   int count = total > static_cast<uint32_t>(kMaxVideoDirectories) ? kMaxVideoDirectories : static_cast<int>(total);
   for (int i = 0; i < count; ++i) {
-    ReadRegistryText(key, StrFormat(kVideoPathValueFormat, static_cast<unsigned>(i)), &paths_[i]);
+    platform::ReadRegistryText(key, StrFormat(kVideoPathValueFormat, static_cast<unsigned>(i)), &paths_[i]);
   }
   return count;
 }

@@ -1,29 +1,23 @@
 #include "report/camera_names.h"
 
 #include <array>
-#include <cstring>
 #include <mutex>
 #include <string>
 
 #include "common/strformat.h"
 #include "common/strings.h"
+#include "dvr/dvr_keys.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
+#include "platform/registry_text.h"
 
 namespace {
-
-// Cameras 0 to 15, numbered as the DVR numbers them.
-constexpr int kCameras = 16;
-
-// A name is read into a 260-byte buffer, so one of 260 bytes or more does
-// not fit and is skipped.
-constexpr uint32_t kNameBufferSize = 260;
 
 struct CameraNameCache {
   std::mutex lock;
   // The names the latest report holds, and those the server is known to have.
-  std::array<std::string, kCameras> names;
-  std::array<std::string, kCameras> delivered;
+  std::array<std::string, kCameraCount> names;
+  std::array<std::string, kCameraCount> delivered;
 };
 
 CameraNameCache& Cache() {
@@ -31,20 +25,13 @@ CameraNameCache& Cache() {
   return cache;
 }
 
-// The camera's name from the DVR's settings; false when it has none.
+// The camera's name from the DVR's settings; false when it has none, or one
+// too long to read.
 bool ReadCameraName(int camera, std::string* name) {
   platform::RegistryKey key;
-  std::string path = StrFormat("SOFTWARE\\Quintrel\\Nolvar\\Camera %d", camera);
-  if (key.Open(platform::Hive::kCurrentUser, path, platform::RegAccess::kRead) != platform::kErrSuccess) {
-    return false;
-  }
-  char buffer[kNameBufferSize] = {};
-  uint32_t size = sizeof buffer;
-  if (key.QueryValue("Camera ID", nullptr, buffer, &size) != platform::kErrSuccess) return false;
-  // The size counts the terminating zero: an empty name has a size of 1.
-  if (size <= 1) return false;
-  name->assign(buffer, strnlen(buffer, sizeof buffer));
-  return true;
+  return key.Open(platform::Hive::kCurrentUser, StrFormat(kCameraKeyFormat, camera), platform::RegAccess::kRead) ==
+             platform::kErrSuccess &&
+         platform::ReadRegistryText(key, kCameraNameValue, name) == platform::kErrSuccess && !name->empty();
 }
 
 }  // namespace
@@ -52,7 +39,7 @@ bool ReadCameraName(int camera, std::string* name) {
 void WriteChangedCameraNames(platform::File& reportFile) {
   CameraNameCache& cache = Cache();
   std::lock_guard<std::mutex> guard(cache.lock);
-  for (int camera = 0; camera < kCameras; ++camera) {
+  for (int camera = 0; camera < kCameraCount; ++camera) {
     std::string name;
     if (!ReadCameraName(camera, &name) || EqualsNoCase(name, cache.names[camera])) continue;
     cache.names[camera] = name;

@@ -1,11 +1,10 @@
 #include "report/server_account.h"
 
-#include <cstring>
-
 #include "config/server_defaults.h"
 #include "config/settings.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
+#include "platform/registry_text.h"
 
 using platform::RegistryKey;
 
@@ -14,10 +13,9 @@ namespace {
 // A value that does not fit the 260-byte buffer is not read and counts as
 // missing, like one that is not there.
 std::string ReadAccountValue(const RegistryKey& key, const char* name) {
-  char buffer[kMaxAccountValue + 1] = {};
-  uint32_t size = sizeof buffer;
-  if (key.QueryValue(name, nullptr, buffer, &size) != platform::kErrSuccess) return std::string();
-  return std::string(buffer, strnlen(buffer, sizeof buffer));
+  std::string text;
+  platform::ReadRegistryText(key, name, &text);
+  return text;
 }
 
 // Empty or an older default: the current default takes its place.

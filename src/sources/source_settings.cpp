@@ -4,25 +4,19 @@
 
 #include "platform/errors.h"
 #include "platform/registry.h"
+#include "platform/registry_text.h"
 
 const char kSourceSettingsKey[] = "SOFTWARE\\DB4Trellane";
 const char kDefaultDataSourceName[] = "KXD";
 
 namespace {
 
-// Texts are read with a 260-byte buffer, so a value longer than 259 bytes
-// cannot be read and counts as missing.
-constexpr uint32_t kTextBufferBytes = 260;
-
+// A value too long for the text buffer, or not a string, counts as missing.
 std::optional<std::string> ReadText(const platform::RegistryKey& key, const char* name) {
-  char buffer[kTextBufferBytes] = {};
+  std::string text;
   uint32_t type = platform::kRegNone;
-  uint32_t size = sizeof(buffer);
-  if (key.QueryValue(name, &type, buffer, &size) != platform::kErrSuccess) return std::nullopt;
+  if (platform::ReadRegistryText(key, name, &text, &type) != platform::kErrSuccess) return std::nullopt;
   if (type != platform::kRegSz && type != platform::kRegExpandSz) return std::nullopt;
-  std::string text(buffer, size);
-  size_t end = text.find('\0');
-  if (end != std::string::npos) text.resize(end);
   return text;
 }
 

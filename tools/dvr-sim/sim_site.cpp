@@ -3,10 +3,10 @@
 #include "common/strformat.h"
 #include "dvr/dvr_keys.h"
 #include "dvr/dvr_paths.h"
-#include "dvr/registry_text.h"
 #include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/registry.h"
+#include "platform/registry_text.h"
 
 namespace {
 
@@ -22,9 +22,9 @@ bool CreateKey(platform::Hive hive, const std::string& path, platform::RegistryK
 }
 
 bool SetText(platform::RegistryKey& key, const std::string& name, const std::string& text, std::string* error) {
-  if (text.size() >= kRegistryTextBuffer) {
+  if (text.size() >= platform::kRegistryTextBuffer) {
     *error = StrFormat("\"%s\" is longer than %u bytes; the agent could not read it", name.c_str(),
-                       kRegistryTextBuffer - 1);
+                       platform::kRegistryTextBuffer - 1);
     return false;
   }
   long result = key.SetString(name, text);
@@ -79,7 +79,7 @@ bool FindStatusDirectory(std::string* directory, std::string* error) {
   platform::RegistryKey key;
   std::string server;
   long result = key.Open(platform::Hive::kLocalMachine, kDvrServerKey, platform::RegAccess::kRead);
-  if (result == platform::kErrSuccess) result = ReadRegistryText(key, kDvrServerValue, &server);
+  if (result == platform::kErrSuccess) result = platform::ReadRegistryText(key, kDvrServerValue, &server);
   if (result != platform::kErrSuccess) {
     return Failed("no DVR server path (run \"dvr-sim install\" or \"dvr-sim server\")", result, error);
   }
@@ -90,7 +90,7 @@ bool FindStatusDirectory(std::string* directory, std::string* error) {
 bool FindVideoDirectory(std::string* directory, std::string* error) {
   platform::RegistryKey key;
   long result = key.Open(platform::Hive::kCurrentUser, kDiskUsageKey, platform::RegAccess::kRead);
-  if (result == platform::kErrSuccess) result = ReadRegistryText(key, StrFormat(kVideoPathValueFormat, 0u), directory);
+  if (result == platform::kErrSuccess) result = platform::ReadRegistryText(key, StrFormat(kVideoPathValueFormat, 0u), directory);
   if (result != platform::kErrSuccess || directory->empty()) {
     return Failed("no video directory (run \"dvr-sim install\" or \"dvr-sim video-dirs\")", result, error);
   }
@@ -146,7 +146,7 @@ std::string DescribeSite() {
     }
     for (unsigned i = 0; i < static_cast<unsigned>(kMaxVideoDirectories) + 2; ++i) {
       std::string path;
-      if (ReadRegistryText(disk, StrFormat(kVideoPathValueFormat, i), &path) == platform::kErrSuccess) {
+      if (platform::ReadRegistryText(disk, StrFormat(kVideoPathValueFormat, i), &path) == platform::kErrSuccess) {
         text += StrFormat("VIDEOPATH%u: %s\n", i, path.c_str());
       }
     }
@@ -158,7 +158,7 @@ std::string DescribeSite() {
     std::string name;
     if (key.Open(platform::Hive::kCurrentUser, StrFormat(kCameraKeyFormat, camera), platform::RegAccess::kRead) ==
             platform::kErrSuccess &&
-        ReadRegistryText(key, kCameraNameValue, &name) == platform::kErrSuccess) {
+        platform::ReadRegistryText(key, kCameraNameValue, &name) == platform::kErrSuccess) {
       text += StrFormat("camera %d: %s\n", camera, name.c_str());
     }
   }
