@@ -7,6 +7,7 @@
 
 #include "platform/file.h"
 #include "report/internet_errors.h"
+#include "update/curl_global.h"
 
 namespace {
 
@@ -20,27 +21,6 @@ constexpr size_t kMaxMessage = 1024;
 
 using CurlHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 using UrlHandle = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
-
-// libcurl's global state is set up on first use and released when this
-// library is unloaded, so nothing of it outlives the code that made it.
-class CurlGlobalState {
- public:
-  CurlGlobalState() : ready_(curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK) {}
-  ~CurlGlobalState() {
-    if (ready_) curl_global_cleanup();
-  }
-  CurlGlobalState(const CurlGlobalState&) = delete;
-  CurlGlobalState& operator=(const CurlGlobalState&) = delete;
-  bool ready() const { return ready_; }
-
- private:
-  bool ready_;
-};
-
-bool InitCurlOnce() {
-  static CurlGlobalState state;
-  return state.ready();
-}
 
 struct Transfer {
   platform::File file;

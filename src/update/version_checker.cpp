@@ -1,10 +1,9 @@
 #include "update/version_checker.h"
 
-#include <curl/curl.h>
-
 #include <mutex>
 
 #include "config/settings.h"
+#include "update/curl_global.h"
 #include "update/update_files.h"
 #include "update/update_ftp_session.h"
 #include "update/update_server.h"
@@ -34,15 +33,12 @@ bool LocalVersion(VersionNumber* version) {
 }  // namespace
 
 CVersionChecker::CVersionChecker() : state_(std::make_shared<State>()) {
-  // Done here, on the thread that builds the checker, before any transfer.
-  curl_global_init(CURL_GLOBAL_DEFAULT);
+  // Done here, before any transfer; the report's uploads share the same setup.
+  InitCurlOnce();
   state_->server = ReadUpdateServer();
 }
 
-CVersionChecker::~CVersionChecker() {
-  // libcurl stays set up for a thread that could not be waited for.
-  if (Stop()) curl_global_cleanup();
-}
+CVersionChecker::~CVersionChecker() { Stop(); }
 
 const std::string& CVersionChecker::Server() const { return state_->server; }
 
