@@ -30,3 +30,5 @@ std::string ReplaceInsert(std::string_view text, std::string_view insert) {
   }
   return result;
 }
+
+bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }

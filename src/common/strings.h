@@ -6,5 +6,7 @@
 
 std::string ToLowerAscii(std::string_view text);
 bool EqualsNoCase(std::string_view a, std::string_view b);
+// True when the text holds a CR or LF, which would end a protocol line early.
+bool HasLineBreak(std::string_view text);
 // Replaces every "%1" in a resource text by the insert.
 std::string ReplaceInsert(std::string_view text, std::string_view insert);

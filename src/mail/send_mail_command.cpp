@@ -17,8 +17,6 @@ constexpr const char kTextCharset[] = "iso-8859-1";
 constexpr const char kLogExtension[] = ".log";
 constexpr const char kLogContentType[] = "text/plain";
 
-bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
-
 bool StartsWith(const char* text, std::string_view prefix) {
   return std::string_view(text).substr(0, prefix.size()) == prefix;
 }

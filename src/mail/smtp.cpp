@@ -58,8 +58,6 @@ bool SplitServerName(const std::string& serverName, std::string* host, uint16_t*
   return true;
 }
 
-bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
-
 }  // namespace
 
 CSmtp::CSmtp() : port(platform::LookUpServicePort("smtp", "tcp", 25)) {}

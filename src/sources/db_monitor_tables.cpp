@@ -31,6 +31,15 @@ bool IsMissingTableError(const odbc::OdbcError& error) {
   return false;
 }
 
+// The driver's message when it explained the failure, else the system error.
+void LogTableListError(const odbc::OdbcError& error) {
+  if (error.IsDatabaseError()) {
+    TheSettings().LogPrintf("CDBMonitor::GetTableNames() Error: %s", error.MessageText(kLoggedMessageChars).c_str());
+  } else {
+    TheSettings().LogPrintf("CDBMonitor::GetTableNames() Error #%d", static_cast<int>(platform::LastErrorCode()));
+  }
+}
+
 int ColumnIndex(const std::vector<std::string>& names, const char* wanted) {
   for (size_t i = 0; i < names.size(); ++i) {
     if (EqualsNoCase(names[i], wanted)) return static_cast<int>(i);
@@ -55,11 +64,7 @@ bool CDBMonitor::GetTableNames() {
   bool exists = true;
   odbc::OdbcError catalogError;
   if (cursor_->HasTable("tblTables", &exists, &catalogError) && !exists) return UseFixedTableList();
-  if (error.IsDatabaseError()) {
-    TheSettings().LogPrintf("CDBMonitor::GetTableNames() Error: %s", error.MessageText(kLoggedMessageChars).c_str());
-  } else {
-    TheSettings().LogPrintf("CDBMonitor::GetTableNames() Error #%d", static_cast<int>(platform::LastErrorCode()));
-  }
+  LogTableListError(error);
   return false;
 }
 
@@ -84,11 +89,7 @@ bool CDBMonitor::AppendListedTables() {
       read = cursor_->ReadText(limitColumn, &limit, &error) && cursor_->ReadText(nameColumn, &name, &error);
     }
     if (!read) {
-      if (error.IsDatabaseError()) {
-        TheSettings().LogPrintf("CDBMonitor::GetTableNames() Error: %s", error.MessageText(kLoggedMessageChars).c_str());
-      } else {
-        TheSettings().LogPrintf("CDBMonitor::GetTableNames() Error #%d", static_cast<int>(platform::LastErrorCode()));
-      }
+      LogTableListError(error);
       // A list cut short would leave its later tables unread for the life
       // of the monitor; the whole list is read again next pass instead.
       tables_.clear();

@@ -13,10 +13,6 @@
 
 namespace {
 
-QString FromBytes(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-std::string ToBytes(const QString& text) { return text.toStdString(); }
-
 Qt::WindowFlags FrameFlags(const DialogTemplate& dialog) {
   Qt::WindowFlags flags = dialog.applicationWindow ? Qt::Window : Qt::Dialog;
   flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -27,7 +23,7 @@ Qt::WindowFlags FrameFlags(const DialogTemplate& dialog) {
 
 QWidget* CreateControl(QWidget& window, const ControlTemplate& control,
                        const std::function<void(int)>& onButton) {
-  QString text = FromBytes(control.text);
+  QString text = QString::fromStdString(control.text);
   switch (control.kind) {
     case ControlKind::kPushButton: {
       auto* button = new QPushButton(text, &window);
@@ -74,7 +70,7 @@ void BuildTemplateWidgets(QWidget& window, const DialogTemplate& dialog,
   QFont font = TemplateFont(dialog);
   window.setFont(font);
   window.setWindowFlags(FrameFlags(dialog));
-  window.setWindowTitle(FromBytes(dialog.caption));
+  window.setWindowTitle(QString::fromStdString(dialog.caption));
   window.setObjectName(ControlObjectName(dialog.id));
   DialogBaseUnits base = BaseUnitsOf(font);
   window.setFixedSize(ClientSize(dialog, base));
@@ -94,19 +90,19 @@ QWidget* FindControl(const QWidget& window, int controlId) {
 
 std::string QtDialogControls::GetText(int controlId) const {
   QWidget* widget = FindControl(window_, controlId);
-  if (auto* edit = qobject_cast<QLineEdit*>(widget)) return ToBytes(edit->text());
-  if (auto* label = qobject_cast<QLabel*>(widget)) return ToBytes(label->text());
-  if (auto* button = qobject_cast<QAbstractButton*>(widget)) return ToBytes(button->text());
-  if (auto* group = qobject_cast<QGroupBox*>(widget)) return ToBytes(group->title());
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text().toStdString();
+  if (auto* label = qobject_cast<QLabel*>(widget)) return label->text().toStdString();
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text().toStdString();
+  if (auto* group = qobject_cast<QGroupBox*>(widget)) return group->title().toStdString();
   return std::string();
 }
 
 void QtDialogControls::SetText(int controlId, const std::string& text) {
   QWidget* widget = FindControl(window_, controlId);
-  if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setText(FromBytes(text));
-  else if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(FromBytes(text));
-  else if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->setText(FromBytes(text));
-  else if (auto* group = qobject_cast<QGroupBox*>(widget)) group->setTitle(FromBytes(text));
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setText(QString::fromStdString(text));
+  else if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(QString::fromStdString(text));
+  else if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->setText(QString::fromStdString(text));
+  else if (auto* group = qobject_cast<QGroupBox*>(widget)) group->setTitle(QString::fromStdString(text));
 }
 
 bool QtDialogControls::IsChecked(int controlId) const {
@@ -123,7 +119,7 @@ void QtDialogControls::ClearLines(int controlId) {
 }
 
 void QtDialogControls::AddLine(int controlId, const std::string& line) {
-  if (auto* list = qobject_cast<QListWidget*>(FindControl(window_, controlId))) list->addItem(FromBytes(line));
+  if (auto* list = qobject_cast<QListWidget*>(FindControl(window_, controlId))) list->addItem(QString::fromStdString(line));
 }
 
 void QtDialogControls::Focus(int controlId) {

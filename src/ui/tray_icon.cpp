@@ -2,12 +2,6 @@
 
 #include <QAction>
 
-namespace {
-
-QString FromBytes(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-}  // namespace
-
 QIcon TrayIconImage() { return QIcon(QStringLiteral(":/trellane/icons/tray.png")); }
 
 void FillMenu(QMenu& menu, const std::vector<MenuEntry>& entries, QObject& commandContext,
@@ -18,12 +12,12 @@ void FillMenu(QMenu& menu, const std::vector<MenuEntry>& entries, QObject& comma
         menu.addSeparator();
         break;
       case MenuEntry::Kind::kSubmenu: {
-        QMenu* submenu = menu.addMenu(FromBytes(entry.text));
+        QMenu* submenu = menu.addMenu(QString::fromStdString(entry.text));
         FillMenu(*submenu, entry.items, commandContext, onCommand);
         break;
       }
       case MenuEntry::Kind::kItem: {
-        QAction* action = menu.addAction(FromBytes(entry.text));
+        QAction* action = menu.addAction(QString::fromStdString(entry.text));
         int command = entry.command;
         action->setData(command);
         // The command runs from the event loop, after the menu closed, so
