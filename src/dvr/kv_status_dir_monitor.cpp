@@ -4,12 +4,12 @@
 #include "common/strings.h"
 #include "config/settings.h"
 #include "dvr/dvr_paths.h"
-#include "dvr/registry_text.h"
 #include "dvr/status_report.h"
 #include "dvr/trace_error.h"
 #include "platform/errors.h"
 #include "platform/ini.h"
 #include "platform/registry.h"
+#include "platform/registry_text.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ bool CKVStatusDirMonitor::GetStatusDirPath() {
   platform::RegistryKey key;
   long result = key.Open(platform::Hive::kLocalMachine, kDvrServerKey, platform::RegAccess::kRead);
   std::string serverPath;
-  if (result == platform::kErrSuccess) result = ReadRegistryText(key, kDvrServerValue, &serverPath);
+  if (result == platform::kErrSuccess) result = platform::ReadRegistryText(key, kDvrServerValue, &serverPath);
   if (result != platform::kErrSuccess) {
     TheSettings().LogPrintf("CKVStatusDirMonitor::GetStatusDirPath() Error: %d", static_cast<int>(result));
     return false;

@@ -16,7 +16,7 @@ ReportedStatus delivered;
 constexpr size_t kMaxLoggedMessage = 255;
 
 bool WriteElement(platform::File& reportFile, const std::string& element) {
-  if (reportFile.Write(element)) return true;
+  if (reportFile.AppendWhole(element)) return true;
   std::string message = platform::ErrorMessage(platform::LastErrorCode()).substr(0, kMaxLoggedMessage);
   TheSettings().LogPrintf("CKVStatusDirMonitor::WriteKVSysStatus() Error: %s", message.c_str());
   return false;

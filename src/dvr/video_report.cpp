@@ -40,7 +40,7 @@ bool WriteVideoElements(platform::File& reportFile) {
   std::lock_guard<std::mutex> guard(tablesLock);
   for (int camera = 0; camera < kCameraCount; ++camera) {
     if (latest[camera].number == lastReported[camera]) continue;
-    if (!reportFile.Write(CameraElements(camera, latest[camera]))) {
+    if (!reportFile.AppendWhole(CameraElements(camera, latest[camera]))) {
       std::string message = platform::ErrorMessage(platform::LastErrorCode()).substr(0, kMaxLoggedMessage);
       TheSettings().LogPrintf("CKVVideoDirMonitor::WriteKVVideoStatus() Error: %s", message.c_str());
       return false;

@@ -33,6 +33,10 @@ class File {
 
   bool Write(const void* data, size_t size);
   bool Write(const std::string& text) { return Write(text.data(), text.size()); }
+  // Writes all of the text at the end of the file or none of it: a write cut
+  // short (a full disk) is taken back, and the next write goes where the
+  // text would have started, so no broken element or gap stays behind.
+  bool AppendWhole(const std::string& text);
   // Reads up to size bytes; *read is what arrived (0 at end of file).
   bool Read(void* data, size_t size, size_t* read);
   bool SeekToEnd();

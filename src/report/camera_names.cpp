@@ -42,8 +42,10 @@ void WriteChangedCameraNames(platform::File& reportFile) {
   for (int camera = 0; camera < kCameraCount; ++camera) {
     std::string name;
     if (!ReadCameraName(camera, &name) || EqualsNoCase(name, cache.names[camera])) continue;
-    cache.names[camera] = name;
-    reportFile.Write(StrFormat("<CAMERANAME%d>%s</CAMERANAME%d>", camera, name.c_str(), camera));
+    // A name that did not reach the report is still to be reported.
+    if (reportFile.AppendWhole(StrFormat("<CAMERANAME%d>%s</CAMERANAME%d>", camera, name.c_str(), camera))) {
+      cache.names[camera] = name;
+    }
   }
 }
 

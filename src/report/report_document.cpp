@@ -16,7 +16,7 @@ CReportDocument::~CReportDocument() = default;
 bool CReportDocument::Start(const std::string& path, const std::string& versionText) {
   using platform::File;
   if (!file_.Open(path, File::Access::kWrite, File::Disposition::kCreateAlways, File::Share::kExclusive)) {
-    return Fail();
+    return Fail("XMLStart()");
   }
   const std::time_t now = std::time(nullptr);
   const std::string head = "<File>\r\n" + StrFormat("<CurrCompTime>%d</CurrCompTime>", CurrCompTime(now)) +
@@ -25,18 +25,22 @@ bool CReportDocument::Start(const std::string& path, const std::string& versionT
     long error = platform::LastErrorCode();
     file_.Close();
     platform::SetLastErrorCode(error);
-    return Fail();
+    return Fail("XMLStart()");
   }
   return true;
 }
 
-bool CReportDocument::Fail() {
+bool CReportDocument::Fail(const char* step) {
   std::string message = platform::ErrorMessage(platform::LastErrorCode()).substr(0, kMaxErrorText);
-  TheSettings().LogPrintf("XMLStart() Error: %s", message.c_str());
+  TheSettings().LogPrintf("%s Error: %s", step, message.c_str());
   return false;
 }
 
-void CReportDocument::End() {
-  file_.Write("</File>", 7);
+bool CReportDocument::End() {
+  bool ended = file_.AppendWhole("</File>");
+  long error = platform::LastErrorCode();
   file_.Close();
+  if (ended) return true;
+  platform::SetLastErrorCode(error);
+  return Fail("XMLEnd()");
 }

@@ -16,11 +16,12 @@ class CReportDocument {
   // "<File>\r\n", the CurrCompTime and Version elements. A failure is logged
   // as "XMLStart() Error: %s" and leaves the file closed.
   bool Start(const std::string& path, const std::string& versionText);
-  // Writes "</File>" and closes the file.
-  void End();
+  // Writes "</File>" and closes the file. A failure is logged as
+  // "XMLEnd() Error: %s": the report is unfinished and must not be sent.
+  bool End();
   platform::File& file() { return file_; }
 
  private:
-  bool Fail();
+  bool Fail(const char* step);
   platform::File file_;
 };

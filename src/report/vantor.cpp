@@ -98,8 +98,9 @@ bool CVantor::RunCycle() {
     WriteCameraNames();
     statusMonitor_->WriteKVSysStatus(file);
     dbMonitor_->ProcessSource(file);
-    XMLEnd();
-    if (!EncryptXML(reportPath)) {
+    if (!XMLEnd()) {
+      // An unfinished report is never sent: the server could not read it.
+    } else if (!EncryptXML(reportPath)) {
       TheSettings().LogPrintf("CVantor::UploadData() Error: Could not encrypt XML file. Not sending.");
     } else if (!SendReport(account, reportPath)) {
       // The encrypted report stays until the next cycle replaces it, and a
@@ -134,10 +135,7 @@ bool CVantor::WriteCameraNames() {
   return true;
 }
 
-bool CVantor::XMLEnd() {
-  report_.End();
-  return true;
-}
+bool CVantor::XMLEnd() { return report_.End(); }
 
 bool CVantor::SendData() {
   std::string reportPath;

@@ -128,10 +128,5 @@ void CDBMonitor::CloseCursor() {
 }
 
 bool CDBMonitor::WriteLine(platform::File& reportFile, const std::string& line) {
-  int64_t sizeBefore = reportFile.Size();
-  if (!reportFile.SeekToEnd()) return false;
-  if (reportFile.Write(line)) return true;
-  // A line cut short (a full disk) would leave a broken element behind.
-  if (sizeBefore >= 0) reportFile.Truncate(sizeBefore);
-  return false;
+  return reportFile.AppendWhole(line);
 }

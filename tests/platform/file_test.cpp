@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
+#include "file_size_limit.h"
 #include "platform/file.h"
 #include "temp_dir.h"
 
@@ -34,4 +35,22 @@ TEST(File, AtomicWriteReplacesWholeFiles) {
   ASSERT_TRUE(WriteFileAtomically(path, "new content"));
   EXPECT_EQ(ReadFileText(path), "new content");
   EXPECT_FALSE(WriteFileAtomically(dir.File("missing/dir/file"), "x"));
+}
+
+TEST(File, AppendWholeTakesBackAWriteCutShort) {
+  TempDir dir;
+  const std::string path = dir.File("1234.xml");
+  File report;
+  ASSERT_TRUE(report.Open(path, File::Access::kWrite, File::Disposition::kCreateAlways));
+  ASSERT_TRUE(report.AppendWhole("<File>"));
+  {
+    FileSizeLimit full(10);
+    EXPECT_FALSE(report.AppendWhole("<ROW>a long row</ROW>"));
+    EXPECT_NE(LastErrorCode(), kErrSuccess);
+    EXPECT_EQ(report.Size(), 6);
+  }
+  // Room again: the next element follows the last whole one, with no gap.
+  ASSERT_TRUE(report.AppendWhole("</File>"));
+  report.Close();
+  EXPECT_EQ(ReadFileText(path), "<File></File>");
 }

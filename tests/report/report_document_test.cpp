@@ -6,6 +6,7 @@
 #include "config/settings.h"
 #include "platform/file.h"
 #include "platform/registry.h"
+#include "file_size_limit.h"
 #include "report/camera_names.h"
 #include "report/curr_comp_time.h"
 #include "report/report_document.h"
@@ -87,6 +88,18 @@ TEST(ReportDocumentTest, ZoneFiveHoursWestGivesFiveOrMinusNineteen) {
                           "</CurrCompTime><Version>3.4.707.16</Version></File>")
       << text;
   EXPECT_TRUE(CurrCompTime(before) == 5 || CurrCompTime(before) == -19);
+}
+
+TEST(ReportDocumentTest, AnEndThatCannotBeWrittenIsLoggedAndReported) {
+  ReportSite site;
+  CReportDocument report;
+  ASSERT_TRUE(report.Start("1234.xml", "3.4.707.16"));
+  {
+    FileSizeLimit full(static_cast<uint64_t>(report.file().Size()));
+    EXPECT_FALSE(report.End());
+  }
+  EXPECT_EQ(site.CountInLog("XMLEnd() Error: "), 1) << site.LogText();
+  EXPECT_EQ(ReadFileText(site.WorkFile("1234.xml")).find("</File>"), std::string::npos);
 }
 
 TEST(ReportDocumentTest, StartTruncatesAnOldReport) {

@@ -97,6 +97,16 @@ bool File::Write(const void* data, size_t size) {
   return true;
 }
 
+bool File::AppendWhole(const std::string& text) {
+  int64_t sizeBefore = Size();
+  if (sizeBefore < 0 || !SeekTo(sizeBefore)) return false;
+  if (Write(text)) return true;
+  long writeError = LastErrorCode();
+  if (Truncate(sizeBefore)) SeekTo(sizeBefore);
+  SetLastErrorCode(writeError);
+  return false;
+}
+
 bool File::Read(void* data, size_t size, size_t* read) {
   *read = 0;
   if (handle_ < 0) return Fail(kErrInvalidHandle);

@@ -1,4 +1,0 @@
-#pragma once
-#include "platform/registry_text.h"
-
-using platform::ReadRegistryText;
