@@ -46,15 +46,8 @@ bool SplitServerName(const std::string& serverName, std::string* host, uint16_t*
     *host = serverName;
     return true;
   }
-  const std::string digits = serverName.substr(colon + 1);
-  if (digits.empty() || digits.size() > 5 ||
-      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return false;
-  }
-  const long number = std::stol(digits);
-  if (number < 1 || number > 65535) return false;
+  if (!ParsePortNumber(std::string_view(serverName).substr(colon + 1), port)) return false;
   *host = serverName.substr(0, colon);
-  *port = static_cast<uint16_t>(number);
   return true;
 }
 

@@ -2,9 +2,9 @@
 
 #include <curl/curl.h>
 
-#include <cstdlib>
 #include <memory>
 
+#include "common/strings.h"
 #include "platform/file.h"
 #include "report/internet_errors.h"
 #include "update/curl_global.h"
@@ -94,10 +94,6 @@ FtpPutResult Failure(FtpPutOutcome outcome, long inetError, const std::string& d
   return FtpPutResult {outcome, inetError, Describe(inetError, detail)};
 }
 
-bool AllDigits(const std::string& text) {
-  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-}
-
 // ftp://host:port/remoteName; false for a host the URL cannot hold.
 bool BuildUrl(const FtpPutRequest& request, CURLU* url) {
   std::string host;
@@ -150,10 +146,8 @@ void SplitServerAddress(const std::string& server, std::string* host, int* port)
   // A bare IPv6 address has colons of its own; it needs brackets to carry a port.
   bool bracketed = server.front() == '[' && server[colon - 1] == ']';
   if (!bracketed && server.find(':') != colon) return;
-  std::string digits = server.substr(colon + 1);
-  if (!AllDigits(digits) || digits.size() > 5) return;
-  int value = std::atoi(digits.c_str());
-  if (value < 1 || value > 65535) return;
+  uint16_t value = 0;
+  if (!ParsePortNumber(std::string_view(server).substr(colon + 1), &value)) return;
   *host = server.substr(0, colon);
   *port = value;
 }

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "common/strings.h"
 #include "config/server_defaults.h"
 #include "config/settings.h"
 
@@ -12,12 +13,8 @@ bool IsHostCharacter(char c) {
 }
 
 bool IsPort(const std::string& text) {
-  if (text.empty() || text.size() > 5) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  long port = std::stol(text);
-  return port > 0 && port <= 65535;
+  uint16_t port = 0;
+  return ParsePortNumber(text, &port);
 }
 
 }  // namespace
