@@ -58,6 +58,10 @@ class CMailMessage {
   // regenerates the generated fields, and a multipart kind chosen by the
   // first call stays.
   void BuildMessageText(std::string& text);
+  // The paths of the attachments the last rendering left out because their
+  // files could not be read (missing, shrunk, or held open by another
+  // process), in the order they were added.
+  const std::vector<std::string>& GetOmittedAttachments() const { return omittedAttachments_; }
 
  private:
   void WriteBodyPart(const CMailBodyPart& part, const std::string& boundary, std::string& text);
@@ -71,6 +75,7 @@ class CMailMessage {
   std::vector<CMailAddress> cc_;
   std::vector<CMailAddress> bcc_;
   std::vector<CMailAttachment> attachments_;
+  std::vector<std::string> omittedAttachments_;
   CHeaderList headers_;
   MailDateTime creationTime_;
   MultipartKind multipartKind_ = kMultipartAutomatic;

@@ -60,6 +60,7 @@ std::string FileNamePart(const std::string& path) {
 
 void CMailMessage::BuildMessageText(std::string& text) {
   text.clear();
+  omittedAttachments_.clear();
   headers_.Remove("Content-Type");
 
   std::string outer;
@@ -115,8 +116,12 @@ void CMailMessage::WriteBodyPart(const CMailBodyPart& part, const std::string& b
 void CMailMessage::WriteAttachment(const CMailAttachment& attachment, const std::string& boundary,
                                    std::string& text) {
   // An unreadable file is left out; it still counted for the structure.
+  // The caller learns of it from GetOmittedAttachments.
   std::string bytes;
-  if (!ReadAttachmentFile(attachment.path, &bytes)) return;
+  if (!ReadAttachmentFile(attachment.path, &bytes)) {
+    omittedAttachments_.push_back(attachment.path);
+    return;
+  }
   if (!boundary.empty()) text += "\r\n--" + boundary + "\r\n";
 
   const std::string displayName =

@@ -198,6 +198,10 @@ SendMailResult SendMail(const SendMailFields& fields, int replyTimeoutSeconds) {
   if (code == 0) {
     SendMailResult sent;
     sent.server = server;
+    // An empty path is no attachment the user asked for.
+    if (!fields.attachment.empty() && !message.GetOmittedAttachments().empty()) {
+      sent.omittedAttachment = fields.attachment;
+    }
     return sent;
   }
   // A server that insists on a login says so at MAIL FROM; the cause the
@@ -230,6 +234,11 @@ const char* SendMailStepName(SendMailStep step) {
 std::string DescribeSendMailResult(const SendMailResult& result) {
   switch (result.failedStep) {
     case SendMailStep::kNone:
+      if (result.AttachmentOmitted()) {
+        return StrFormat(
+            "The mail was sent through %s, but without its attachment: \"%s\" could not be read.",
+            result.server.c_str(), result.omittedAttachment.c_str());
+      }
       return StrFormat("The mail was sent through %s.", result.server.c_str());
     case SendMailStep::kMissingAddress:
       return "Both Recipient and Sender are required.";

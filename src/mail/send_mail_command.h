@@ -16,6 +16,7 @@ struct SendMailFields {
   std::string from;
   std::string cc;  // shown disabled in the dialog and never used
   std::string attachment;  // a path; an unreadable file is left out of the mail
+                           // and named in SendMailResult::omittedAttachment
   std::string serverAddress;  // host or dotted address, optionally ":port"
   std::string password;
   std::string userId;  // empty: no login
@@ -44,8 +45,12 @@ struct SendMailResult {
   int replyCode = 0;
   std::string reply;   // the server's reply text at that step, when there was one
   std::string server;  // the address that was tried
+  // The attachment's path when the mail went out without it because the
+  // file could not be read; empty when it was sent or none was given.
+  std::string omittedAttachment;
 
   bool Sent() const { return failedStep == SendMailStep::kNone; }
+  bool AttachmentOmitted() const { return !omittedAttachment.empty(); }
 };
 
 // Both addresses are needed before anything is sent.
@@ -67,6 +72,6 @@ SendMailResult SendMail(const SendMailFields& fields, int replyTimeoutSeconds = 
 
 // A short name of the step for people ("the login (AUTH LOGIN)").
 const char* SendMailStepName(SendMailStep step);
-// One sentence for the user: sent, or the step that failed with the
-// server's reply code and text.
+// One sentence for the user: sent (and whether the attachment had to be
+// left out), or the step that failed with the server's reply code and text.
 std::string DescribeSendMailResult(const SendMailResult& result);

@@ -47,6 +47,7 @@ bool CSendMailDialog::OnOK(DialogControls& controls) {
   }
   result_ = delivery_(fields_);
   ShowMessageBox(DescribeSendMailResult(*result_), MessageButtons::kOk,
-                 result_->Sent() ? MessageIcon::kInformation : MessageIcon::kWarning);
+                 result_->Sent() && !result_->AttachmentOmitted() ? MessageIcon::kInformation
+                                                                  : MessageIcon::kWarning);
   return true;
 }

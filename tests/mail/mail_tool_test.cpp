@@ -7,6 +7,7 @@
 
 #include "config/settings.h"
 #include "mail_reader.h"
+#include "platform/file.h"
 #include "registry_sandbox.h"
 #include "server_process.h"
 #include "smtp_server.h"
@@ -94,6 +95,27 @@ TEST_F(MailToolTest, SendsTheFileThroughTheStoredAccount) {
   ASSERT_EQ(mail.payloads.size(), 2u);
   EXPECT_EQ(mail.payloads[0], "See the file.");
   EXPECT_EQ(mail.payloads[1], bytes_);
+}
+
+TEST_F(MailToolTest, AFileHeldOpenByAnotherProcessIsAFailureThoughTheMailWentOut) {
+  platform::File holder;
+  ASSERT_TRUE(holder.Open(file_, platform::File::Access::kRead,
+                          platform::File::Disposition::kOpenExisting,
+                          platform::File::Share::kExclusive));
+  const ToolRun run = RunTool({"--to", "support@vendor.example", "--from", "site@dealer.example",
+                               "--message=See the file.", file_});
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_TRUE(Contains(run.output, "trellane-mail: The mail was sent through " + Server().Address() +
+                                       ", but without its attachment: \"" + file_ +
+                                       "\" could not be read."))
+      << run.output;
+
+  const std::vector<ReceivedMail> mails = Arrived();
+  ASSERT_EQ(mails.size(), 1u);
+  const ReadMail mail = ReadMailFile(mails[0].path);
+  ASSERT_TRUE(mail.parsed) << mail.errors;
+  EXPECT_EQ(mail["structure"], "multipart/mixed(text/plain)");
+  EXPECT_EQ(mail.payloads, std::vector<std::string>{"See the file."});
 }
 
 TEST_F(MailToolTest, AFailedDeliveryExitsNonZeroNamingTheStepAndCode) {

@@ -8,6 +8,7 @@
 #include "mail/send_mail_command.h"
 #include "mail_reader.h"
 #include "platform/errors.h"
+#include "platform/file.h"
 #include "platform/registry.h"
 #include "registry_sandbox.h"
 #include "scripted_smtp_peer.h"
@@ -145,6 +146,34 @@ TEST_F(SendMailTest, AnUnreadableAttachmentLeavesTheTextInAMixedMessage) {
   ASSERT_TRUE(mail.parsed) << mail.errors;
   EXPECT_EQ(mail["structure"], "multipart/mixed(text/plain)");
   EXPECT_EQ(mail.payloads, std::vector<std::string>{fields.message});
+}
+
+TEST_F(SendMailTest, AnAttachmentHeldByAnotherOpenIsLeftOutAndSaidSo) {
+  SendMailFields fields = Fields();
+  platform::File holder;
+  ASSERT_TRUE(holder.Open(fields.attachment, platform::File::Access::kRead,
+                          platform::File::Disposition::kOpenExisting,
+                          platform::File::Share::kExclusive));
+  const SendMailResult result = SendMail(fields);
+  ASSERT_TRUE(result.Sent()) << DescribeSendMailResult(result);
+  EXPECT_EQ(result.omittedAttachment, fields.attachment);
+  EXPECT_EQ(DescribeSendMailResult(result),
+            "The mail was sent through " + fields.serverAddress +
+                ", but without its attachment: \"" + fields.attachment + "\" could not be read.");
+
+  const std::vector<ReceivedMail> mails = Arrived();
+  ASSERT_EQ(mails.size(), 1u);
+  const ReadMail mail = ReadMailFile(mails[0].path);
+  ASSERT_TRUE(mail.parsed) << mail.errors;
+  EXPECT_EQ(mail["structure"], "multipart/mixed(text/plain)");
+  EXPECT_EQ(mail.payloads, std::vector<std::string>{fields.message});
+
+  // Once the other open is gone the same fields send the file, and without
+  // any path there is nothing to leave out.
+  holder.Close();
+  EXPECT_FALSE(SendMail(fields).AttachmentOmitted());
+  fields.attachment.clear();
+  EXPECT_FALSE(SendMail(fields).AttachmentOmitted());
 }
 
 TEST_F(SendMailTest, SeveralAddressesInToTravelAsOneRecipient) {

@@ -13,6 +13,7 @@
 #include "config/rotating_log.h"
 #include "config/settings.h"
 #include "mail_reader.h"
+#include "platform/file.h"
 #include "registry_sandbox.h"
 #include "server_process.h"
 #include "smtp_server.h"
@@ -149,6 +150,35 @@ TEST_F(SendMailDialogTest, AFailedSendClosesTheDialogAndTellsWhichStepFailed) {
             std::string::npos)
       << boxes.shown[0].text;
   EXPECT_TRUE(Arrived().empty());
+}
+
+TEST_F(SendMailDialogTest, AnUnreadableAttachmentIsNamedInTheResult) {
+  TempDir dir;
+  const std::string attachment = dir.File("Diagnostic.log");
+  WriteFileText(attachment, "log\r\n");
+  platform::File holder;
+  ASSERT_TRUE(holder.Open(attachment, platform::File::Access::kRead,
+                          platform::File::Disposition::kOpenExisting,
+                          platform::File::Share::kExclusive));
+  RecordedMessageBoxes boxes;
+  CSendMailDialog dialog;
+  dialog.SetAttachment(attachment);
+  MemoryControls controls;
+  dialog.OnInitDialog(controls);
+  Address(controls);
+  controls.texts[kIdcMailMessage] = "The log.";
+  EXPECT_TRUE(dialog.OnOK(controls));
+
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, "The mail was sent through " + Server().Address() +
+                                     ", but without its attachment: \"" + attachment +
+                                     "\" could not be read.");
+  EXPECT_EQ(boxes.shown[0].icon, MessageIcon::kWarning);
+  const std::vector<ReceivedMail> mails = Arrived();
+  ASSERT_EQ(mails.size(), 1u);
+  const ReadMail mail = ReadMailFile(mails[0].path);
+  ASSERT_TRUE(mail.parsed) << mail.errors;
+  EXPECT_EQ(mail.payloads, Texts{"The log."});
 }
 
 class MailLogWindowTest : public SendMailDialogTest {

@@ -7,7 +7,8 @@ const char kMailUsage[] =
     "Sends FILE as an attachment through the SMTP server, login and password\n"
     "stored in the settings (Setup SMTP), the way Send Mail does.\n"
     "Exit status: 0 sent, 1 not delivered (the failed step and reply code are\n"
-    "printed), 2 a usage error or an unreadable FILE.\n";
+    "printed) or sent without FILE because it could not be read, 2 a usage\n"
+    "error or a FILE that does not exist.\n";
 
 namespace {
 

@@ -2,7 +2,6 @@
 // whether the server took it, or which step failed with which reply code.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -21,17 +20,13 @@ int UsageError(const std::string& message) {
   return kUsageError;
 }
 
-// Send Mail leaves an unreadable attachment out without a word; from a
-// terminal the user means to send that file, so it must be there.
-bool CheckReadable(const std::string& path, std::string* error) {
+// A path that names no file is a typing error, caught before anything is
+// sent. Whether the file can really be read shows only when the message is
+// rendered, and the send result says so.
+bool CheckIsFile(const std::string& path, std::string* error) {
   std::error_code code;
   if (!std::filesystem::is_regular_file(path, code)) {
     *error = "cannot read " + path + ": " + (code ? code.message() : "not a regular file");
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = "cannot read " + path;
     return false;
   }
   return true;
@@ -49,7 +44,7 @@ int main(int argc, char** argv) {
     std::fputs(kMailUsage, stdout);
     return 0;
   }
-  if (!CheckReadable(line.file, &error)) {
+  if (!CheckIsFile(line.file, &error)) {
     std::fprintf(stderr, "trellane-mail: %s\n", error.c_str());
     return kUsageError;
   }
@@ -67,7 +62,9 @@ int main(int argc, char** argv) {
 
   const SendMailResult result = SendMail(fields);
   const std::string text = DescribeSendMailResult(result);
-  if (!result.Sent()) {
+  // From a terminal the user means to send that file: a mail without it
+  // did not do the job, though the server took it.
+  if (!result.Sent() || result.AttachmentOmitted()) {
     std::fprintf(stderr, "trellane-mail: %s\n", text.c_str());
     return kNotDelivered;
   }
