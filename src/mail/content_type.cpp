@@ -14,6 +14,12 @@ namespace {
 constexpr const char kMimeTypesFile[] = "/etc/mime.types";
 constexpr const char kSharedMimeGlobs[] = "/usr/share/mime/globs2";
 
+// What Windows registers for .log files, and what lets every mail reader
+// show the diagnostic log inline; the system MIME lists know .log at best
+// as text/x-log, which many readers only offer to save.
+constexpr const char kLogExtension[] = ".log";
+constexpr const char kLogContentType[] = "text/plain";
+
 std::string FromMimeTypesFile(const std::string& bareExtension) {
   std::ifstream in(kMimeTypesFile);
   std::string line;
@@ -77,6 +83,7 @@ std::string ContentTypeForFileName(const std::string& fileName) {
   if (period == std::string::npos) return kDefaultContentType;
   const std::string extension = fileName.substr(period);
   std::string type = RegistryContentType(extension);
+  if (type.empty() && EqualsNoCase(extension, kLogExtension)) return kLogContentType;
   // The system lists know single extensions, so a.b.txt is tried as .b.txt
   // and then as .txt.
   for (size_t from = period; type.empty() && from != std::string::npos;

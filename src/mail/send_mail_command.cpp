@@ -5,17 +5,11 @@
 
 #include "common/strformat.h"
 #include "common/strings.h"
-#include "mail/content_type.h"
 #include "mail/smtp.h"
 
 namespace {
 
 constexpr const char kTextCharset[] = "iso-8859-1";
-// What Windows registers for .log files, and what lets every mail reader
-// show the diagnostic log inline; the system MIME lists know .log at best
-// as text/x-log, which many readers only offer to save.
-constexpr const char kLogExtension[] = ".log";
-constexpr const char kLogContentType[] = "text/plain";
 
 bool StartsWith(const char* text, std::string_view prefix) {
   return std::string_view(text).substr(0, prefix.size()) == prefix;
@@ -134,28 +128,10 @@ SendMailResult Failure(SendMailStep step, int code, const std::string& reply, co
   return result;
 }
 
-std::string FileNamePart(const std::string& path) {
-  const size_t separator = path.find_last_of("\\/");
-  return separator == std::string::npos ? path : path.substr(separator + 1);
-}
-
 }  // namespace
 
 bool HasRecipientAndSender(const SendMailFields& fields) {
   return !fields.to.empty() && !fields.from.empty();
-}
-
-std::string SendMailAttachmentType(const std::string& path) {
-  const std::string name = FileNamePart(path);
-  const size_t period = name.find('.');
-  if (period == std::string::npos) return std::string();
-  const std::string extension = name.substr(period);
-  // The registry decides when it knows the extension, as it does for any
-  // other attachment.
-  if (EqualsNoCase(extension, kLogExtension) && RegistryContentType(extension).empty()) {
-    return kLogContentType;
-  }
-  return std::string();
 }
 
 void BuildSendMailMessage(const SendMailFields& fields, CMailMessage& message) {
@@ -167,9 +143,9 @@ void BuildSendMailMessage(const SendMailFields& fields, CMailMessage& message) {
   }
   // Always one attachment, even without a path: it counts for the shape of
   // the message although nothing of it is written.
-  message.AddAttachment(CMailAttachment(fields.attachment, std::string(), false,
-                                        SendMailAttachmentType(fields.attachment), kTextCharset,
-                                        kEncodingAutomatic));
+  // Its type comes from the file name when the message is rendered.
+  message.AddAttachment(CMailAttachment(fields.attachment, std::string(), false, std::string(),
+                                        kTextCharset, kEncodingAutomatic));
 }
 
 SendMailResult SendMail(const SendMailFields& fields, int replyTimeoutSeconds) {

@@ -56,10 +56,6 @@ struct SendMailResult {
 // Both addresses are needed before anything is sent.
 bool HasRecipientAndSender(const SendMailFields& fields);
 
-// The content type the attachment is sent with; empty means that the
-// message looks it up from the file name when it is rendered.
-std::string SendMailAttachmentType(const std::string& path);
-
 // Fills an empty message the way Send Mail does: sender and one recipient
 // without display names, the subject, a text/plain part when the message
 // text is not empty, and always the attachment.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "mail/content_type.h"
 #include "mail/send_mail_command.h"
 #include "mail_reader.h"
 #include "platform/errors.h"
@@ -255,20 +256,20 @@ TEST_F(SendMailTest, AConnectionLostDuringTheMessageIsPutDownToTheTransfer) {
   EXPECT_EQ(peer.Mismatch(), "");
 }
 
-TEST(SendMailAttachmentType, TheLogIsPlainTextUnlessTheRegistrySaysOtherwise) {
+TEST(SendMailLogType, TheLogIsPlainTextUnlessTheRegistrySaysOtherwise) {
   RegistrySandbox registry;
-  EXPECT_EQ(SendMailAttachmentType("/opt/station/Logs/Diagnostic.log"), "text/plain");
-  EXPECT_EQ(SendMailAttachmentType("C:\\Station\\Logs\\DIAGNOSTIC.LOG"), "text/plain");
-  // Anything else is looked up when the message is rendered.
-  EXPECT_EQ(SendMailAttachmentType("/tmp/report.xml"), "");
-  EXPECT_EQ(SendMailAttachmentType("/tmp/old.log.gz"), "");
-  EXPECT_EQ(SendMailAttachmentType("/tmp/log"), "");
-  EXPECT_EQ(SendMailAttachmentType(""), "");
+  EXPECT_EQ(ContentTypeForFileName("Diagnostic.log"), "text/plain");
+  EXPECT_EQ(ContentTypeForFileName("DIAGNOSTIC.LOG"), "text/plain");
+  // Anything else goes to the system lists as before.
+  EXPECT_EQ(ContentTypeForFileName("report.xml"), SystemContentType(".xml"));
+  EXPECT_EQ(ContentTypeForFileName("old.log.gz"), SystemContentType(".gz"));
+  EXPECT_EQ(ContentTypeForFileName("log"), kDefaultContentType);
+  EXPECT_EQ(ContentTypeForFileName(""), kDefaultContentType);
 
   platform::RegistryKey key;
   ASSERT_EQ(key.Create(platform::Hive::kClassesRoot, ".log"), platform::kErrSuccess);
   ASSERT_EQ(key.SetString("Content Type", "text/x-site-log"), platform::kErrSuccess);
-  EXPECT_EQ(SendMailAttachmentType("/opt/station/Logs/Diagnostic.log"), "");
+  EXPECT_EQ(ContentTypeForFileName("Diagnostic.log"), "text/x-site-log");
   CMailMessage message;
   SendMailFields fields;
   fields.to = "a@b.example";
