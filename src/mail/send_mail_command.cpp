@@ -1,7 +1,6 @@
 #include "mail/send_mail_command.h"
 
-#include <string_view>
-#include <vector>
+#include <string>
 
 #include "common/strformat.h"
 #include "common/strings.h"
@@ -11,36 +10,39 @@ namespace {
 
 constexpr const char kTextCharset[] = "iso-8859-1";
 
-bool StartsWith(const char* text, std::string_view prefix) {
-  return std::string_view(text).substr(0, prefix.size()) == prefix;
-}
-
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
 
-// A CSmtp that follows the exchange through its hooks, so that a failure
-// can be put down to the step in which it happened.
-class StepTrackingSmtp : public CSmtp {
- public:
-  explicit StepTrackingSmtp(size_t recipientCount) : recipientCount_(recipientCount) {}
+SendMailStep ToSendMailStep(SmtpStep step) {
+  switch (step) {
+    case SmtpStep::kNone: return SendMailStep::kNone;
+    case SmtpStep::kConnect: return SendMailStep::kConnect;
+    case SmtpStep::kGreeting: return SendMailStep::kGreeting;
+    case SmtpStep::kHello: return SendMailStep::kHello;
+    case SmtpStep::kLogin: return SendMailStep::kLogin;
+    case SmtpStep::kSender: return SendMailStep::kSender;
+    case SmtpStep::kRecipient: return SendMailStep::kRecipient;
+    case SmtpStep::kData: return SendMailStep::kData;
+    case SmtpStep::kMessage: return SendMailStep::kMessage;
+    case SmtpStep::kQuit: return SendMailStep::kQuit;
+  }
+  return SendMailStep::kNone;
+}
 
-  // The last failure reported, and the first refused login.
+// A CSmtp that keeps the last failure with its step, and the first refused
+// login, which is what the user can mend when the server then insists on
+// one at MAIL FROM.
+class SendMailSmtp : public CSmtp {
+ public:
   SendMailStep failedStep = SendMailStep::kNone;
   int failedCode = 0;
-  std::string failedReply;
+  std::string failedReply;  // empty when no reply came
   bool loginRefused = false;
   int loginCode = 0;
   std::string loginReply;
 
  protected:
-  void OnReply(const char* command, int code, const std::string& reply) override {
-    answered_ = Classify(command);
-    answeredCode_ = code;
-    if (answered_ == SendMailStep::kRecipient) ++recipientReplies_;
-    replies_.push_back({answered_, code, reply});
-  }
-
   int OnRejected(int code, const std::string& reply) override {
-    if (answered_ == SendMailStep::kLogin && !loginRefused) {
+    if (Step() == SmtpStep::kLogin && !loginRefused) {
       loginRefused = true;
       loginCode = code;
       loginReply = reply;
@@ -48,75 +50,12 @@ class StepTrackingSmtp : public CSmtp {
     return 0;
   }
 
-  int OnFailure(int code, const std::string&) override {
+  int OnFailure(int code, const std::string& reply) override {
+    failedStep = ToSendMailStep(Step());
     failedCode = code;
-    if (code == -1) {
-      // The reply never came: the failure belongs to the step under way.
-      failedStep = StepUnderWay();
-      failedReply.clear();
-      return 0;
-    }
-    // Mostly the code of the reply just read; a 530 at MAIL FROM is
-    // reported only after the login it led to, so look for the reply that
-    // carried the code.
-    for (auto reply = replies_.rbegin(); reply != replies_.rend(); ++reply) {
-      if (reply->code == code) {
-        failedStep = reply->step;
-        failedReply = reply->text;
-        return 0;
-      }
-    }
-    failedStep = answered_;
-    failedReply.clear();
+    failedReply = code == -1 ? std::string() : reply;
     return 0;
   }
-
- private:
-  SendMailStep Classify(const char* command) const {
-    if (command == nullptr) return SendMailStep::kGreeting;
-    if (StartsWith(command, "EHLO ") || StartsWith(command, "HELO ")) return SendMailStep::kHello;
-    if (StartsWith(command, "AUTH LOGIN")) return SendMailStep::kLogin;
-    if (StartsWith(command, "MAIL FROM:")) return SendMailStep::kSender;
-    if (StartsWith(command, "RCPT TO:")) return SendMailStep::kRecipient;
-    if (std::string_view(command) == "DATA\r\n") return SendMailStep::kData;
-    if (std::string_view(command) == "QUIT\r\n") return SendMailStep::kQuit;
-    // The text after DATA is the message; any other is a login answer.
-    return answered_ == SendMailStep::kData ? SendMailStep::kMessage : SendMailStep::kLogin;
-  }
-
-  // The step whose reply was awaited next, from the last reply read and the
-  // order in which CSmtp goes through a transaction.
-  SendMailStep StepUnderWay() const {
-    const bool loginNext = !authUser.empty();
-    switch (answered_) {
-      case SendMailStep::kNone: return SendMailStep::kGreeting;
-      case SendMailStep::kGreeting: return SendMailStep::kHello;
-      case SendMailStep::kHello:
-        if (answeredCode_ != 250) return SendMailStep::kHello;  // HELO after a refused EHLO
-        return IsEsmtp() && loginNext ? SendMailStep::kLogin : SendMailStep::kSender;
-      case SendMailStep::kLogin:
-        return answeredCode_ == 334 ? SendMailStep::kLogin : SendMailStep::kSender;
-      case SendMailStep::kSender:
-        if (answeredCode_ == 530) return loginNext ? SendMailStep::kLogin : SendMailStep::kSender;
-        return SendMailStep::kRecipient;
-      case SendMailStep::kRecipient:
-        return recipientReplies_ < recipientCount_ ? SendMailStep::kRecipient : SendMailStep::kData;
-      case SendMailStep::kData: return SendMailStep::kMessage;
-      default: return SendMailStep::kQuit;
-    }
-  }
-
-  struct Reply {
-    SendMailStep step;
-    int code;
-    std::string text;
-  };
-
-  size_t recipientCount_;
-  std::vector<Reply> replies_;
-  size_t recipientReplies_ = 0;
-  SendMailStep answered_ = SendMailStep::kNone;
-  int answeredCode_ = 0;
 };
 
 SendMailResult Failure(SendMailStep step, int code, const std::string& reply, const std::string& server) {
@@ -157,7 +96,7 @@ SendMailResult SendMail(const SendMailFields& fields, int replyTimeoutSeconds) {
 
   CMailMessage message;
   BuildSendMailMessage(fields, message);
-  StepTrackingSmtp smtp(message.GetToList().size());
+  SendMailSmtp smtp;
   smtp.replyTimeout = replyTimeoutSeconds;
   smtp.authUser = fields.userId;
   smtp.authPassword = fields.password;

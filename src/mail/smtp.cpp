@@ -76,12 +76,14 @@ bool CSmtp::Connect(const std::string& serverName) {
   Close();
   std::string host;
   uint16_t serverPort = port;
+  step_ = SmtpStep::kConnect;
   if (!SplitServerName(serverName, &host, &serverPort)) return false;
   // An unreachable server must not hold the caller longer than a reply may.
   if (!socket_.Connect(host, serverPort, TimeoutMs())) {
     Close();
     return false;
   }
+  step_ = SmtpStep::kGreeting;
   const int greeting = SendCommand(nullptr);
   if (greeting != 220) {
     Fail(greeting);
@@ -106,6 +108,7 @@ void CSmtp::Close() {
 
 int CSmtp::Quit() {
   if (!connected_) return 0;
+  step_ = SmtpStep::kQuit;
   const int code = SendCommand("QUIT\r\n");
   if (code != 221) Fail(code);
   connected_ = false;
@@ -116,6 +119,7 @@ int CSmtp::Hello() {
   std::string name = platform::LocalComputerName();
   if (name.empty()) name = "localhost";
   std::string command = "EHLO " + name + "\r\n";
+  step_ = SmtpStep::kHello;
   int code = 0;
   esmtp_ = false;
   if (useEsmtp) {
@@ -137,6 +141,7 @@ int CSmtp::Hello() {
 int CSmtp::Authenticate() {
   for (;;) {
     if (authUser.empty()) return 0;
+    step_ = SmtpStep::kLogin;
     const int code = SendCommand("AUTH LOGIN\r\n");
     if (code == -1) return Fail(code);
     if (code != 334) {
@@ -198,6 +203,7 @@ int CSmtp::SendMessage(CMailMessage& message) {
   int lastCode = 0;
   for (const auto* list : lists) {
     for (const CMailAddress& recipient : *list) {
+      step_ = SmtpStep::kRecipient;
       lastCode = SendCommand(StrFormat("RCPT TO: <%s>\r\n", recipient.address.c_str()));
       if (lastCode == 250 || lastCode == 251) {
         ++accepted;
@@ -210,12 +216,14 @@ int CSmtp::SendMessage(CMailMessage& message) {
   }
   if (accepted == 0) return Fail(lastCode);
 
+  step_ = SmtpStep::kData;
   code = SendCommand("DATA\r\n");
   if (code != 354) return Fail(code);
 
   std::string text;
   message.BuildMessageText(text);
   text += "\r\n.\r\n";
+  step_ = SmtpStep::kMessage;
   code = SendCommand(text);
   return code == 250 ? 0 : Fail(code);
 }
@@ -223,11 +231,20 @@ int CSmtp::SendMessage(CMailMessage& message) {
 // MAIL FROM, with a login and another try after each 530 while the login
 // succeeds, at most kMailFromRepeats times. The last reply code, or -1.
 int CSmtp::MailFrom(const std::string& command) {
+  step_ = SmtpStep::kSender;
   int code = SendCommand(command);
   for (int repeat = 0; code == 530 && repeat < kMailFromRepeats; ++repeat) {
+    const std::string refusal = lastReply_;
     const int login = Authenticate();
     if (login == -1) return -1;
-    if (login != 0) break;
+    if (login != 0) {
+      // The 530 stops the transaction, so its reply and step are the ones
+      // to report, not those of the login in between.
+      lastReply_ = refusal;
+      step_ = SmtpStep::kSender;
+      break;
+    }
+    step_ = SmtpStep::kSender;
     code = SendCommand(command);
   }
   return code;

@@ -11,6 +11,21 @@
 #include "mail/mail_message.h"
 #include "platform/socket.h"
 
+// The part of the exchange a connection is in: the command last sent, or
+// the reply awaited.
+enum class SmtpStep {
+  kNone,       // nothing tried yet
+  kConnect,    // reaching the server
+  kGreeting,   // the server's first reply
+  kHello,      // EHLO / HELO
+  kLogin,      // AUTH LOGIN and its answers
+  kSender,     // MAIL FROM
+  kRecipient,  // RCPT TO
+  kData,       // DATA
+  kMessage,    // the message text and its final period
+  kQuit,       // QUIT
+};
+
 class CSmtp {
  public:
   CSmtp();
@@ -34,6 +49,9 @@ class CSmtp {
   const std::string& LastReply() const { return lastReply_; }
   bool IsConnected() const { return connected_; }
   bool IsEsmtp() const { return esmtp_; }
+  // The step under way; inside OnRejected and OnFailure, the step whose
+  // reply (or missing reply) they are told of.
+  SmtpStep Step() const { return step_; }
 
   bool useEsmtp = true;       // try EHLO before HELO
   int replyTimeout = 30;      // seconds for one reply, a connect, a send
@@ -70,6 +88,7 @@ class CSmtp {
 
   platform::TcpSocket socket_;
   std::string lastReply_;
+  SmtpStep step_ = SmtpStep::kNone;
   bool connected_ = false;  // a QUIT is owed at close
   bool esmtp_ = false;      // the server accepted EHLO
 };

@@ -18,6 +18,8 @@ class RecordingSmtp : public CSmtp {
   std::vector<Reply> replies;
   std::vector<int> rejections;
   std::vector<int> failures;
+  // The step and reply each failure was reported with.
+  std::vector<std::pair<SmtpStep, std::string>> failedAt;
   std::vector<std::pair<size_t, size_t>> progress;  // (sent, total)
 
   std::function<int(RecordingSmtp&, int code)> onRejected;
@@ -35,8 +37,9 @@ class RecordingSmtp : public CSmtp {
     rejections.push_back(code);
     return onRejected ? onRejected(*this, code) : 0;
   }
-  int OnFailure(int code, const std::string&) override {
+  int OnFailure(int code, const std::string& reply) override {
     failures.push_back(code);
+    failedAt.emplace_back(Step(), reply);
     return 0;
   }
   void OnReply(const char* command, int code, const std::string& text) override {

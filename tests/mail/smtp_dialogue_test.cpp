@@ -156,4 +156,59 @@ TEST(SmtpDialogue, ARefusedHeloFailsTheConnect) {
   EXPECT_EQ(peer.Mismatch(), "");
 }
 
+TEST(SmtpDialogue, EachFailureNamesItsStepAndTheReplyThatCarriedItsCode) {
+  const std::vector<PeerStep> transaction = {On("EHLO ", "250 peer\r\n"), On("MAIL FROM:", "250 ok\r\n"),
+                                             On("RCPT TO:", "250 ok\r\n")};
+  const std::vector<PeerStep> oddLogin = {On("AUTH LOGIN", "334 TG9naW46\r\n")};
+  struct Case {
+    const char* name;
+    std::vector<PeerStep> script;
+    bool withLogin;
+    SmtpStep step;
+    int code;
+    const char* reply;
+  };
+  const Case cases[] = {
+      {"greeting", {Greeting("554 go away\r\n")}, false, SmtpStep::kGreeting, 554, "554 go away"},
+      {"hello",
+       {Greeting(), On("EHLO ", "502 no\r\n"), On("HELO ", "501 no HELO\r\n")},
+       false, SmtpStep::kHello, 501, "501 no HELO"},
+      // The login in between fails too, but the 530 ends the transaction.
+      {"sender after a failed login",
+       Join({{Greeting(), On("EHLO ", "250 peer\r\n")}, oddLogin,
+             {On("MAIL FROM:", "530 log in first\r\n")}, oddLogin}),
+       true, SmtpStep::kSender, 530, "530 log in first"},
+      {"recipient",
+       {Greeting(), On("EHLO ", "250 peer\r\n"), On("MAIL FROM:", "250 ok\r\n"),
+        On("RCPT TO:", "550 no such user\r\n")},
+       false, SmtpStep::kRecipient, 550, "550 no such user"},
+      {"data", Join({{Greeting()}, transaction, {On("DATA", "554 no data\r\n")}}), false,
+       SmtpStep::kData, 554, "554 no data"},
+      {"message",
+       Join({{Greeting()}, transaction,
+             {On("DATA", "354 go on\r\n"), {"", {"552 too big\r\n"}, 0, true}}}),
+       false, SmtpStep::kMessage, 552, "552 too big"},
+      {"connection lost",
+       Join({{Greeting()}, transaction, {{"DATA", {"354 go on\r\n"}, 0, false, true}}}), false,
+       SmtpStep::kMessage, -1, ""},
+  };
+  for (const Case& c : cases) {
+    ScriptedSmtpPeer peer(c.script);
+    RecordingSmtp smtp;
+    if (c.withLogin) UseAccount(smtp);
+    if (smtp.Connect(peer.Address())) {
+      CMailMessage message = Message();
+      smtp.SendMessage(message);
+    }
+    ASSERT_FALSE(smtp.failures.empty()) << c.name;
+    EXPECT_EQ(smtp.failures.back(), c.code) << c.name;
+    EXPECT_EQ(smtp.failedAt.back().first, c.step) << c.name;
+    if (c.code != -1) {
+      EXPECT_EQ(smtp.failedAt.back().second, c.reply) << c.name;
+    }
+    smtp.Close();
+    EXPECT_EQ(peer.Mismatch(), "") << c.name;
+  }
+}
+
 }  // namespace
