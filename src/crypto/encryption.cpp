@@ -15,7 +15,6 @@ namespace {
 
 constexpr char kBaseProvider[] = "Microsoft Base Cryptographic Provider v1.0";
 constexpr char kEnhancedProvider[] = "Microsoft Enhanced Cryptographic Provider v1.0";
-constexpr uint32_t kErrHandleEof = 38;
 constexpr char kTemporarySuffix[] = "ecy";
 constexpr size_t kTemporarySuffixLength = 3;
 
@@ -38,11 +37,11 @@ bool ReadExactly(platform::File& file, unsigned char* data, size_t size, uint32_
   while (done < size) {
     size_t got = 0;
     if (!file.Read(data + done, size - done, &got)) {
-      *error = LastSystemError(kErrHandleEof);
+      *error = LastSystemError(static_cast<uint32_t>(platform::kErrHandleEof));
       return false;
     }
     if (got == 0) {
-      *error = kErrHandleEof;
+      *error = static_cast<uint32_t>(platform::kErrHandleEof);
       return false;
     }
     done += got;

@@ -11,7 +11,9 @@ constexpr long kErrPathNotFound = 3;
 constexpr long kErrAccessDenied = 5;
 constexpr long kErrInvalidHandle = 6;
 constexpr long kErrNotEnoughMemory = 8;
+constexpr long kErrInvalidData = 13;
 constexpr long kErrSharingViolation = 32;
+constexpr long kErrHandleEof = 38;
 constexpr long kErrHandleDiskFull = 39;
 constexpr long kErrFileExists = 80;
 constexpr long kErrInvalidParameter = 87;
@@ -29,6 +31,7 @@ constexpr long kErrKeyDeleted = 1018;
 long LastErrorCode();
 void SetLastErrorCode(long code);
 // The system's message text for an error code, without a trailing line break.
+// Every code above has the Windows text.
 std::string ErrorMessage(long code);
 
 }  // namespace platform

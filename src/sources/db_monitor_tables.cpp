@@ -13,8 +13,6 @@
 namespace {
 
 constexpr size_t kLoggedMessageChars = 253;
-// A key value that is not a number (ERROR_INVALID_DATA).
-constexpr long kErrInvalidData = 13;
 
 // The code the log quotes: the ODBC return code of a failed call the driver
 // explained, else the thread's last system error.
@@ -224,7 +222,7 @@ CDBMonitor::KeyLookup CDBMonitor::SmallestKeyAbove(const std::string& table, con
   if (fetched == odbc::FetchResult::kEnd || text.empty()) return KeyLookup::kNone;
   if (!StartsWithNumber(text)) {
     TheSettings().LogPrintf("QMXQueryTransactions(): Could not GetODBCFieldInfo, query: %s , Error code: %d",
-                            queryText_.c_str(), static_cast<int>(kErrInvalidData));
+                            queryText_.c_str(), static_cast<int>(platform::kErrInvalidData));
     return KeyLookup::kFailed;
   }
   *key = DecimalValue(text);

@@ -284,7 +284,7 @@ def drill_disk_full(drill):
         disk.close()
 
 
-DISK_FULL_LOG = ["XMLStart() Error: No space left on device", "EncryptXML() Error: ",
+DISK_FULL_LOG = ["XMLStart() Error: There is not enough space on the disk.", "EncryptXML() Error: ",
                  "CVantor::UploadData() Error: Could not encrypt XML file. Not sending."]
 
 

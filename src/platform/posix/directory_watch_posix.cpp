@@ -21,6 +21,7 @@
 
 #include "platform/errors.h"
 #include "platform/event.h"
+#include "platform/posix/errno_code.h"
 
 namespace platform {
 
@@ -50,14 +51,10 @@ bool Fail(long code) {
   return false;
 }
 
-long DirectoryOpenError(int error) {
-  switch (error) {
-    case ENOENT: return kErrPathNotFound;
-    case EACCES:
-    case EPERM: return kErrAccessDenied;
-    default: return error;
-  }
-}
+bool FailWithErrno() { return Fail(CodeFromErrno(errno)); }
+
+// A directory that is not there is a missing path, not a missing file.
+long DirectoryOpenError(int error) { return error == ENOENT ? kErrPathNotFound : CodeFromErrno(error); }
 
 }  // namespace
 
@@ -105,7 +102,7 @@ struct DirectoryChangePort::Impl {
     std::string absolute = Join(watch->path, relative);
     uint32_t mask = kWatchMask | (relative.empty() ? 0 : IN_DONT_FOLLOW);
     int wd = inotify_add_watch(inotifyFd, absolute.c_str(), mask);
-    if (wd < 0) return Fail(errno);
+    if (wd < 0) return FailWithErrno();
     std::vector<Subscription>& list = subscriptions[wd];
     bool known = false;
     for (Subscription& subscription : list) {
@@ -336,7 +333,7 @@ bool DirectoryChangePort::Open() {
   impl_->stopFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC | EFD_SEMAPHORE);
   impl_->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (impl_->inotifyFd < 0 || impl_->stopFd < 0 || impl_->wakeFd < 0) {
-    long error = errno;
+    long error = CodeFromErrno(errno);
     Close();
     return Fail(error);
   }
@@ -399,7 +396,7 @@ PortWaitResult DirectoryChangePort::Wait(uint32_t timeoutMs, uintptr_t* key) {
     int ready = poll(fds, 3, waitMs);
     if (ready < 0) {
       if (errno == EINTR) continue;
-      Fail(errno);
+      FailWithErrno();
       return PortWaitResult::kFailed;
     }
     for (const pollfd& fd : fds) {
@@ -425,7 +422,7 @@ PortWaitResult DirectoryChangePort::Wait(uint32_t timeoutMs, uintptr_t* key) {
 bool DirectoryChangePort::PostStop() {
   if (!IsOpen()) return Fail(kErrInvalidHandle);
   uint64_t one = 1;
-  return write(impl_->stopFd, &one, sizeof one) == sizeof one || Fail(errno);
+  return write(impl_->stopFd, &one, sizeof one) == sizeof one || FailWithErrno();
 }
 
 }  // namespace platform

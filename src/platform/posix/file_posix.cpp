@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/paths.h"
+#include "platform/posix/errno_code.h"
 
 namespace platform {
 
@@ -29,10 +30,12 @@ int OpenFlags(File::Access access, File::Disposition disposition) {
   return flags;
 }
 
-bool Fail(int code) {
+bool Fail(long code) {
   SetLastErrorCode(code);
   return false;
 }
+
+bool FailWithErrno() { return Fail(CodeFromErrno(errno)); }
 
 }  // namespace
 
@@ -55,7 +58,7 @@ File& File::operator=(File&& other) noexcept {
 bool File::Open(const std::string& path, Access access, Disposition disposition, Share share) {
   Close();
   int fd = ::open(path.c_str(), OpenFlags(access, disposition), 0644);
-  if (fd < 0) return Fail(errno == ENOENT ? kErrFileNotFound : errno);
+  if (fd < 0) return FailWithErrno();
   // The lock stands for "no sharing": it excludes other exclusive opens of
   // the same file by any thread or process until this handle is closed.
   int lockMode = share == Share::kExclusive ? LOCK_EX : LOCK_SH;
@@ -65,7 +68,7 @@ bool File::Open(const std::string& path, Access access, Disposition disposition,
   }
   // Truncate only once the file is ours, so a refused open changes nothing.
   if (disposition == Disposition::kCreateAlways && ftruncate(fd, 0) != 0) {
-    int error = errno;
+    long error = CodeFromErrno(errno);
     ::close(fd);
     return Fail(error);
   }
@@ -89,7 +92,7 @@ bool File::Write(const void* data, size_t size) {
     ssize_t written = ::write(handle_, bytes, size);
     if (written < 0) {
       if (errno == EINTR) continue;
-      return Fail(errno == ENOSPC ? kErrDiskFull : errno);
+      return FailWithErrno();
     }
     bytes += written;
     size -= static_cast<size_t>(written);
@@ -115,7 +118,7 @@ bool File::Read(void* data, size_t size, size_t* read) {
     ssize_t got = ::read(handle_, bytes + *read, size - *read);
     if (got < 0) {
       if (errno == EINTR) continue;
-      return Fail(errno);
+      return FailWithErrno();
     }
     if (got == 0) break;
     *read += static_cast<size_t>(got);
@@ -135,7 +138,7 @@ int64_t File::Size() const {
 
 bool File::Truncate(int64_t length) {
   if (handle_ < 0) return Fail(kErrInvalidHandle);
-  return ftruncate(handle_, length) == 0 || Fail(errno);
+  return ftruncate(handle_, length) == 0 || FailWithErrno();
 }
 
 bool File::Flush() { return handle_ >= 0 && fsync(handle_) == 0; }
@@ -153,7 +156,7 @@ bool DirectoryExists(const std::string& path) {
 bool CreateDirectory(const std::string& path) {
   if (mkdir(path.c_str(), 0755) == 0) return true;
   if (errno == EEXIST && DirectoryExists(path)) return true;
-  return Fail(errno);
+  return FailWithErrno();
 }
 
 bool CreateDirectories(const std::string& path) {
@@ -163,10 +166,10 @@ bool CreateDirectories(const std::string& path) {
   return CreateDirectory(path);
 }
 
-bool DeleteFile(const std::string& path) { return unlink(path.c_str()) == 0 || Fail(errno); }
+bool DeleteFile(const std::string& path) { return unlink(path.c_str()) == 0 || FailWithErrno(); }
 
 bool ReplaceFile(const std::string& from, const std::string& to) {
-  return rename(from.c_str(), to.c_str()) == 0 || Fail(errno);
+  return rename(from.c_str(), to.c_str()) == 0 || FailWithErrno();
 }
 
 bool SetHiddenAttribute(const std::string& path) { return FileExists(path); }
@@ -198,13 +201,13 @@ bool WriteFileAtomically(const std::string& path, const std::string& content, Du
       long error = LastErrorCode();
       file.Close();
       unlink(temporary.c_str());
-      return Fail(static_cast<int>(error));
+      return Fail(error);
     }
   }
   if (!ReplaceFile(temporary, path)) {
     long error = LastErrorCode();
     unlink(temporary.c_str());
-    return Fail(static_cast<int>(error));
+    return Fail(error);
   }
   if (durability != Durability::kDurable) return true;
   // Make the rename itself durable, so a power cut leaves the new file.

@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/host_process.h"
 #include "platform/paths.h"
+#include "platform/posix/errno_code.h"
 
 namespace platform {
 
@@ -58,7 +59,7 @@ bool RestartProgram(const std::vector<std::string>& arguments) {
   argv.push_back(nullptr);
   const std::string program = ExecutablePath();
   execv(program.c_str(), argv.data());
-  SetLastErrorCode(errno);
+  SetLastErrorCode(CodeFromErrno(errno));
   return false;
 }
 

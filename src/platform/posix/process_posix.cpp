@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/errors.h"
+#include "platform/posix/errno_code.h"
 #include "platform/process.h"
 
 namespace platform {
@@ -40,7 +41,10 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return false;
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    SetLastErrorCode(CodeFromErrno(errno));
+    return false;
+  }
   pid_t child = fork();
   if (child == 0) {
     close(report[0]);
@@ -48,7 +52,9 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
   }
   close(report[1]);
   if (child < 0) {
+    long error = CodeFromErrno(errno);
     close(report[0]);
+    SetLastErrorCode(error);
     return false;
   }
   waitpid(child, nullptr, 0);
@@ -56,7 +62,7 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
   ssize_t got = read(report[0], &error, sizeof error);
   close(report[0]);
   if (got == sizeof error) {
-    SetLastErrorCode(error);
+    SetLastErrorCode(CodeFromErrno(error));
     return false;
   }
   return true;

@@ -10,6 +10,7 @@
 
 #include "platform/errors.h"
 #include "platform/file.h"
+#include "platform/posix/errno_code.h"
 
 namespace platform {
 
@@ -115,7 +116,7 @@ long ModifyHive(const std::string& root, Hive hive, const std::function<long(Dat
   std::string path = HiveFilePath(root, hive);
   HiveLock lock(path);
   if (!lock.held()) {
-    SetRegistryError(path + ": cannot be locked: " + ErrorMessage(errno));
+    SetRegistryError(path + ": cannot be locked: " + ErrorMessage(CodeFromErrno(errno)));
     return kErrAccessDenied;
   }
   std::shared_ptr<const Data> current;
