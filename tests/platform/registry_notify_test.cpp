@@ -2,6 +2,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "platform/errors.h"
 #include "platform/event.h"
 #include "platform/registry.h"
@@ -69,6 +71,22 @@ TEST(RegistryNotify, WithoutSubtreeOnlyTheKeyItselfCounts) {
   ASSERT_EQ(dvr.NotifyChange(false, &changed), kErrSuccess);
   SetInChildProcess(std::string(kDvrKey) + "\\DISK_USAGE", "TOTALVIDEOPATH");
   EXPECT_FALSE(changed.Wait(kQuietWaitMs));
+  SetInChildProcess(kDvrKey, "Direct");
+  EXPECT_TRUE(changed.Wait(kSignalWaitMs));
+}
+
+TEST(RegistryNotify, ARootRemovedAndMadeAgainStillNotifies) {
+  RegistrySandbox sandbox;
+  RegistryKey first;
+  ASSERT_EQ(first.Create(Hive::kCurrentUser, kDvrKey), kErrSuccess);
+  ManualResetEvent changed;
+  ASSERT_EQ(first.NotifyChange(true, &changed), kErrSuccess);
+  std::filesystem::remove_all(sandbox.root());
+
+  RegistryKey again;
+  ASSERT_EQ(again.Create(Hive::kCurrentUser, kDvrKey), kErrSuccess);
+  changed.Reset();
+  ASSERT_EQ(again.NotifyChange(true, &changed), kErrSuccess);
   SetInChildProcess(kDvrKey, "Direct");
   EXPECT_TRUE(changed.Wait(kSignalWaitMs));
 }

@@ -68,17 +68,24 @@ class Notifier {
     if (thread_.joinable()) return true;
     inotifyFd_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (inotifyFd_ < 0 || wakeFd_ < 0) return false;
+    if (inotifyFd_ < 0 || wakeFd_ < 0) {
+      // Close what did open, so the next attempt does not leak it.
+      if (inotifyFd_ >= 0) close(inotifyFd_);
+      if (wakeFd_ >= 0) close(wakeFd_);
+      inotifyFd_ = wakeFd_ = -1;
+      return false;
+    }
     thread_ = std::thread([this]() { Run(); });
     return true;
   }
 
+  // Adds the watch each time: for a directory already watched inotify hands
+  // back the same watch, and a root removed and made again since gets a new
+  // one even before the old watch's end has been read.
   bool EnsureWatch(const std::string& root) {
-    if (watches_.count(root)) return true;
     CreateDirectories(root);
     int wd = inotify_add_watch(inotifyFd_, root.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE | IN_DELETE | IN_CREATE);
     if (wd < 0) return false;
-    watches_[root] = wd;
     rootsByWatch_[wd] = root;
     return true;
   }
@@ -100,7 +107,10 @@ class Notifier {
       for (char* at = buffer; at < buffer + length;) {
         auto* event = reinterpret_cast<inotify_event*>(at);
         std::string name = event->len ? event->name : "";
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".reg") == 0) {
+        if (event->mask & IN_IGNORED) {  // the root is gone, and its watch with it
+          std::lock_guard<std::mutex> guard(lock_);
+          rootsByWatch_.erase(event->wd);
+        } else if (name.size() > 4 && name.compare(name.size() - 4, 4, ".reg") == 0) {
           std::lock_guard<std::mutex> guard(lock_);
           auto root = rootsByWatch_.find(event->wd);
           if (root != rootsByWatch_.end()) roots.push_back(root->second);
@@ -132,7 +142,6 @@ class Notifier {
   int wakeFd_ = -1;
   uint64_t nextId_ = 1;
   std::map<uint64_t, Registration> registrations_;
-  std::map<std::string, int> watches_;
   std::map<int, std::string> rootsByWatch_;
 };
 
