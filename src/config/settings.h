@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+
+#include "config/version_stamp.h"
 
 class CRotatingLog;
 
@@ -65,7 +68,13 @@ class CSettings {
   CRotatingLog& Log() { return *log_; }
 
  private:
+  // The library's stamped version, read once: the file is large, and one
+  // that cannot be read now will not be readable later either.
+  const ProductVersion* OwnVersionLocked();
+
   std::mutex versionLock_;
+  bool versionRead_ = false;
+  std::optional<ProductVersion> ownVersion_;
   std::string versionText_;
   std::string titleText_;
   std::string displayVersion_;

@@ -35,20 +35,25 @@ std::string FormatDisplayVersion(const ProductVersion* v) {
   return display + "." + buildText;
 }
 
+const ProductVersion* CSettings::OwnVersionLocked() {
+  if (!versionRead_) {
+    versionRead_ = true;
+    ProductVersion version;
+    if (ReadOwnVersion(&version)) ownVersion_ = version;
+  }
+  return ownVersion_ ? &*ownVersion_ : nullptr;
+}
+
 std::string CSettings::GetVersionText() {
   std::lock_guard<std::mutex> guard(versionLock_);
-  ProductVersion version;
-  if (versionText_.empty() && ReadOwnVersion(&version)) versionText_ = FormatVersionText(version);
+  const ProductVersion* version = OwnVersionLocked();
+  if (versionText_.empty() && version) versionText_ = FormatVersionText(*version);
   return versionText_;
 }
 
 std::string CSettings::GetDisplayVersion() {
   std::lock_guard<std::mutex> guard(versionLock_);
-  if (displayVersion_.empty()) {
-    ProductVersion version;
-    bool known = ReadOwnVersion(&version);
-    displayVersion_ = FormatDisplayVersion(known ? &version : nullptr);
-  }
+  if (displayVersion_.empty()) displayVersion_ = FormatDisplayVersion(OwnVersionLocked());
   return displayVersion_;
 }
 
