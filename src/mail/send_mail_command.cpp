@@ -12,22 +12,6 @@ constexpr const char kTextCharset[] = "iso-8859-1";
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
 
-SendMailStep ToSendMailStep(SmtpStep step) {
-  switch (step) {
-    case SmtpStep::kNone: return SendMailStep::kNone;
-    case SmtpStep::kConnect: return SendMailStep::kConnect;
-    case SmtpStep::kGreeting: return SendMailStep::kGreeting;
-    case SmtpStep::kHello: return SendMailStep::kHello;
-    case SmtpStep::kLogin: return SendMailStep::kLogin;
-    case SmtpStep::kSender: return SendMailStep::kSender;
-    case SmtpStep::kRecipient: return SendMailStep::kRecipient;
-    case SmtpStep::kData: return SendMailStep::kData;
-    case SmtpStep::kMessage: return SendMailStep::kMessage;
-    case SmtpStep::kQuit: return SendMailStep::kQuit;
-  }
-  return SendMailStep::kNone;
-}
-
 // A CSmtp that keeps the last failure with its step, and the first refused
 // login, which is what the user can mend when the server then insists on
 // one at MAIL FROM.
@@ -51,7 +35,7 @@ class SendMailSmtp : public CSmtp {
   }
 
   int OnFailure(int code, const std::string& reply) override {
-    failedStep = ToSendMailStep(Step());
+    failedStep = Step();
     failedCode = code;
     failedReply = code == -1 ? std::string() : reply;
     return 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "mail/mail_message.h"
+#include "mail/smtp.h"
 
 // The nine fields of the Send Mail dialog, in its order.
 struct SendMailFields {
@@ -22,21 +23,8 @@ struct SendMailFields {
   std::string userId;  // empty: no login
 };
 
-// Where a send stopped.
-enum class SendMailStep {
-  kNone,            // the server accepted the message
-  kMissingAddress,  // To or From is empty
-  kInvalidAddress,  // To or From holds a line break
-  kConnect,         // the name did not resolve, or nothing answered at the address
-  kGreeting,        // the server's first reply
-  kHello,           // EHLO / HELO
-  kLogin,           // AUTH LOGIN and its answers
-  kSender,          // MAIL FROM
-  kRecipient,       // RCPT TO
-  kData,            // DATA
-  kMessage,         // the message text and its final period
-  kQuit,            // QUIT (only ever seen while a step is in progress)
-};
+// Where a send stopped; kNone when the server accepted the message.
+using SendMailStep = SmtpStep;
 
 struct SendMailResult {
   SendMailStep failedStep = SendMailStep::kNone;

@@ -12,18 +12,20 @@
 #include "platform/socket.h"
 
 // The part of the exchange a connection is in: the command last sent, or
-// the reply awaited.
+// the reply awaited; or, before any of it, an address that cannot be sent.
 enum class SmtpStep {
-  kNone,       // nothing tried yet
-  kConnect,    // reaching the server
-  kGreeting,   // the server's first reply
-  kHello,      // EHLO / HELO
-  kLogin,      // AUTH LOGIN and its answers
-  kSender,     // MAIL FROM
-  kRecipient,  // RCPT TO
-  kData,       // DATA
-  kMessage,    // the message text and its final period
-  kQuit,       // QUIT
+  kNone,             // nothing tried yet, or nothing failed
+  kMissingAddress,   // To or From is empty
+  kInvalidAddress,   // To or From holds a line break
+  kConnect,          // reaching the server
+  kGreeting,         // the server's first reply
+  kHello,            // EHLO / HELO
+  kLogin,            // AUTH LOGIN and its answers
+  kSender,           // MAIL FROM
+  kRecipient,        // RCPT TO
+  kData,             // DATA
+  kMessage,          // the message text and its final period
+  kQuit,             // QUIT
 };
 
 class CSmtp {
