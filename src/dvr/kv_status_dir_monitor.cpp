@@ -13,7 +13,8 @@
 
 namespace {
 
-// The worker waits for good; Stop's packet ends it long before this.
+// The worker waits for good; Stop's packet ends it long before this, and a
+// worker still busy after it is waited for before the handles are closed.
 constexpr uint32_t kWorkerStopWaitMs = 300000;
 constexpr uint32_t kStatusChangeFilter = platform::kNotifyLastWrite | platform::kNotifyFileName;
 
@@ -201,7 +202,12 @@ void CKVStatusDirMonitor::ReportDelivered(bool delivered) {
 void CKVStatusDirMonitor::Stop() {
   if (!worker_) return;
   port_.PostStop();
-  worker_->JoinFor(kWorkerStopWaitMs);
+  if (!worker_->JoinFor(kWorkerStopWaitMs)) {
+    TheSettings().LogPrintf("CKVStatusDirMonitor::Stop() Diag: the worker has not ended after %u ms; waiting for it.",
+                            static_cast<unsigned>(kWorkerStopWaitMs));
+  }
+  // The worker reads the port and the watch until it ends, so they are
+  // closed only after it has ended (destroying the thread waits for that).
   worker_.reset();
   CloseHandles();
 }

@@ -26,6 +26,18 @@ constexpr long kErrTimeout = 1460;
 constexpr long kErrRegistryCorrupt = 1015;
 constexpr long kErrRegistryIoFailed = 1016;
 constexpr long kErrKeyDeleted = 1018;
+constexpr long kErrModNotFound = 126;
+constexpr long kErrProcNotFound = 127;
+// The Windows Sockets codes of the failures a TCP connection meets.
+constexpr long kErrWsaNotSocket = 10038;
+constexpr long kErrWsaNetUnreachable = 10051;
+constexpr long kErrWsaConnAborted = 10053;
+constexpr long kErrWsaConnReset = 10054;
+constexpr long kErrWsaNotConnected = 10057;
+constexpr long kErrWsaTimedOut = 10060;
+constexpr long kErrWsaConnRefused = 10061;
+constexpr long kErrWsaHostUnreachable = 10065;
+constexpr long kErrWsaHostNotFound = 11001;
 
 // The calling thread's last system error code (GetLastError on Windows).
 long LastErrorCode();

@@ -1,18 +1,27 @@
 #include "platform/thread.h"
 
+#include "platform/errors.h"
+
 namespace platform {
 
 Thread::~Thread() {
   if (!thread_.joinable()) return;
-  if (HasEnded()) {
-    thread_.join();
-  } else {
+  // A body that ends its own owner cannot wait for itself; it touches
+  // nothing of the owner once it has returned from here.
+  if (thread_.get_id() == std::this_thread::get_id()) {
     thread_.detach();
+    return;
   }
+  // Waits however long the body still runs: a body left running would go
+  // on using its owner's members after they are gone.
+  thread_.join();
 }
 
 bool Thread::Start(std::function<void()> body) {
-  if (thread_.joinable()) return false;
+  if (thread_.joinable()) {
+    SetLastErrorCode(kErrAlreadyExists);
+    return false;
+  }
   ended_ = std::make_shared<ManualResetEvent>();
   try {
     thread_ = std::thread([body = std::move(body), ended = ended_]() {
@@ -24,6 +33,8 @@ bool Thread::Start(std::function<void()> body) {
       ended->Set();
     });
   } catch (...) {
+    // The system has no thread left to give.
+    SetLastErrorCode(kErrNotEnoughMemory);
     return false;
   }
   return true;

@@ -1,5 +1,6 @@
 #pragma once
-// A worker thread that is stopped by its owner and joined with a bound.
+// A worker thread that is stopped by its owner and joined with a bound. The
+// body may use its owner's members: the thread never outlives this object.
 #include <functional>
 #include <memory>
 #include <thread>
@@ -11,6 +12,7 @@ namespace platform {
 class Thread {
  public:
   Thread() = default;
+  // Waits for the body to end, without a bound, if it still runs.
   ~Thread();
   Thread(const Thread&) = delete;
   Thread& operator=(const Thread&) = delete;
@@ -19,7 +21,7 @@ class Thread {
   bool IsStarted() const { return thread_.joinable(); }
   bool HasEnded() const;
   // Waits at most timeoutMs for the thread to end. False on time-out: the
-  // thread goes on and is left to finish on its own.
+  // thread goes on, and the destructor waits for it.
   bool JoinFor(uint32_t timeoutMs);
 
  private:

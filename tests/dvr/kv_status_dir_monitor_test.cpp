@@ -141,4 +141,17 @@ TEST_F(StatusMonitorTest, StoppingEndsTheWorkerAtOnce) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
 }
 
+// Stop while the worker is in the middle of reading changes: the port and the
+// watch are closed only after the worker has ended (run under
+// ThreadSanitizer, a close under a reading worker is a reported race).
+TEST_F(StatusMonitorTest, StoppingWhileTheWorkerReadsChangesClosesAfterIt) {
+  for (int round = 0; round < 5; ++round) {
+    CKVStatusDirMonitor monitor;
+    ASSERT_TRUE(monitor.Start());
+    for (int write = 0; write < 20; ++write) site_.WriteStatus(4, write & 0xF, 0);
+    monitor.Stop();
+    ASSERT_TRUE(monitor.Start()) << "a stopped monitor starts again on fresh handles";
+  }
+}
+
 }  // namespace

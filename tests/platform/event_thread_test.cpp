@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 
 #include "platform/event.h"
 #include "platform/thread.h"
@@ -28,4 +29,27 @@ TEST(Thread, StopEventEndsTheWorkerAndJoinIsBounded) {
   Thread thrower;
   ASSERT_TRUE(thrower.Start([]() { throw 1; }));
   EXPECT_TRUE(thrower.JoinFor(5000));
+}
+
+// The body uses its owner's members after the owner gave up waiting for it:
+// the owner's destruction must wait for the body, or the body writes into
+// freed memory (ThreadSanitizer and AddressSanitizer name it).
+TEST(Thread, DestroyingTheOwnerWaitsForABodyThatStillRuns) {
+  struct Owner {
+    ManualResetEvent go;
+    int lastWork = 0;
+    std::shared_ptr<std::atomic<bool>> bodyEnded = std::make_shared<std::atomic<bool>>(false);
+    Thread worker;  // last: destroyed first, while the members above still stand
+  };
+  auto owner = std::make_unique<Owner>();
+  std::shared_ptr<std::atomic<bool>> bodyEnded = owner->bodyEnded;
+  Owner* self = owner.get();
+  ASSERT_TRUE(owner->worker.Start([self]() {
+    self->go.Wait(100);
+    self->lastWork = 1;
+    *self->bodyEnded = true;
+  }));
+  EXPECT_FALSE(owner->worker.JoinFor(0));
+  owner.reset();
+  EXPECT_TRUE(*bodyEnded);
 }

@@ -1,6 +1,7 @@
 #include <dlfcn.h>
 
 #include "platform/dynamic_library.h"
+#include "platform/errors.h"
 
 namespace platform {
 
@@ -20,17 +21,22 @@ bool DynamicLibrary::Open(const std::string& path) {
   handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle_) return true;
   error_ = LastLoaderError("the library could not be loaded");
+  SetLastErrorCode(kErrModNotFound);
   return false;
 }
 
 void* DynamicLibrary::Symbol(const std::string& name) {
   if (!handle_) {
     error_ = "no library is loaded";
+    SetLastErrorCode(kErrInvalidHandle);
     return nullptr;
   }
   dlerror();
   void* address = dlsym(handle_, name.c_str());
-  if (!address) error_ = LastLoaderError("the name is not exported");
+  if (!address) {
+    error_ = LastLoaderError("the name is not exported");
+    SetLastErrorCode(kErrProcNotFound);
+  }
   return address;
 }
 

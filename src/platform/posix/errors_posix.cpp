@@ -41,6 +41,21 @@ const char* SystemText(long code) {
       return "An I/O operation initiated by the registry failed unrecoverably. The registry could not read in, or "
              "write out, or flush, one of the files that contain the system's image of the registry.";
     case kErrKeyDeleted: return "Illegal operation attempted on a registry key that has been marked for deletion.";
+    case kErrModNotFound: return "The specified module could not be found.";
+    case kErrProcNotFound: return "The specified procedure could not be found.";
+    case kErrWsaNotSocket: return "An operation was attempted on something that is not a socket.";
+    case kErrWsaNetUnreachable: return "A socket operation was attempted to an unreachable network.";
+    case kErrWsaConnAborted: return "An established connection was aborted by the software in your host machine.";
+    case kErrWsaConnReset: return "An existing connection was forcibly closed by the remote host.";
+    case kErrWsaNotConnected:
+      return "A request to send or receive data was disallowed because the socket is not connected and (when "
+             "sending on a datagram socket using a sendto call) no address was supplied.";
+    case kErrWsaTimedOut:
+      return "A connection attempt failed because the connected party did not properly respond after a period of "
+             "time, or established connection failed because connected host has failed to respond.";
+    case kErrWsaConnRefused: return "No connection could be made because the target machine actively refused it.";
+    case kErrWsaHostUnreachable: return "A socket operation was attempted to an unreachable host.";
+    case kErrWsaHostNotFound: return "No such host is known.";
     default: return nullptr;
   }
 }

@@ -37,6 +37,12 @@ bool Fail(long code) {
 
 bool FailWithErrno() { return Fail(CodeFromErrno(errno)); }
 
+// The failed result of the calls that answer with a size.
+int64_t SizeFailure(long code) {
+  SetLastErrorCode(code);
+  return -1;
+}
+
 }  // namespace
 
 File::~File() { Close(); }
@@ -126,13 +132,22 @@ bool File::Read(void* data, size_t size, size_t* read) {
   return true;
 }
 
-bool File::SeekToEnd() { return handle_ >= 0 && lseek(handle_, 0, SEEK_END) >= 0; }
+bool File::SeekToEnd() {
+  if (handle_ < 0) return Fail(kErrInvalidHandle);
+  return lseek(handle_, 0, SEEK_END) >= 0 || FailWithErrno();
+}
 
-bool File::SeekTo(int64_t offset) { return handle_ >= 0 && lseek(handle_, offset, SEEK_SET) >= 0; }
+bool File::SeekTo(int64_t offset) {
+  if (handle_ < 0) return Fail(kErrInvalidHandle);
+  // A negative offset is the caller's mistake, not the system's.
+  if (offset < 0) return Fail(kErrInvalidParameter);
+  return lseek(handle_, offset, SEEK_SET) >= 0 || FailWithErrno();
+}
 
 int64_t File::Size() const {
   struct stat info {};
-  if (handle_ < 0 || fstat(handle_, &info) != 0) return -1;
+  if (handle_ < 0) return SizeFailure(kErrInvalidHandle);
+  if (fstat(handle_, &info) != 0) return SizeFailure(CodeFromErrno(errno));
   return info.st_size;
 }
 
@@ -141,7 +156,10 @@ bool File::Truncate(int64_t length) {
   return ftruncate(handle_, length) == 0 || FailWithErrno();
 }
 
-bool File::Flush() { return handle_ >= 0 && fsync(handle_) == 0; }
+bool File::Flush() {
+  if (handle_ < 0) return Fail(kErrInvalidHandle);
+  return fsync(handle_) == 0 || FailWithErrno();
+}
 
 bool FileExists(const std::string& path) {
   struct stat info {};
@@ -221,7 +239,8 @@ bool WriteFileAtomically(const std::string& path, const std::string& content, Du
 
 int64_t FileSize(const std::string& path) {
   struct stat info {};
-  return stat(path.c_str(), &info) == 0 ? info.st_size : -1;
+  if (stat(path.c_str(), &info) != 0) return SizeFailure(CodeFromErrno(errno));
+  return info.st_size;
 }
 
 }  // namespace platform

@@ -29,11 +29,17 @@ sigset_t TerminationSignals() {
 TerminationWatch::~TerminationWatch() { Stop(); }
 
 bool TerminationWatch::Start(std::function<void()> onRequest) {
-  if (thread_.joinable()) return false;
+  if (thread_.joinable()) {
+    SetLastErrorCode(kErrAlreadyExists);
+    return false;
+  }
   // Blocked here, the signals stay pending for the watch thread alone: every
   // thread started from now on inherits the mask.
   sigset_t signals = TerminationSignals();
-  if (pthread_sigmask(SIG_BLOCK, &signals, nullptr) != 0) return false;
+  if (int error = pthread_sigmask(SIG_BLOCK, &signals, nullptr); error != 0) {
+    SetLastErrorCode(CodeFromErrno(error));
+    return false;
+  }
   stopping_ = false;
   try {
     thread_ = std::thread([this, signals, onRequest = std::move(onRequest)] {
@@ -43,6 +49,7 @@ bool TerminationWatch::Start(std::function<void()> onRequest) {
       }
     });
   } catch (...) {
+    SetLastErrorCode(kErrNotEnoughMemory);
     return false;
   }
   return true;

@@ -14,9 +14,41 @@
 #include <climits>
 #include <vector>
 
+#include "platform/errors.h"
+#include "platform/posix/errno_code.h"
+
 namespace platform {
 
 namespace {
+
+// A socket's failures carry the Windows Sockets code where there is one, so
+// a log reads the same on both platforms; the rest as any other errno.
+long SocketCodeFromErrno(int error) {
+  switch (error) {
+    case ENOTSOCK: return kErrWsaNotSocket;
+    case ENETUNREACH: return kErrWsaNetUnreachable;
+    case ECONNABORTED: return kErrWsaConnAborted;
+    case ECONNRESET:
+    case EPIPE: return kErrWsaConnReset;
+    case ENOTCONN: return kErrWsaNotConnected;
+    case ETIMEDOUT: return kErrWsaTimedOut;
+    case ECONNREFUSED: return kErrWsaConnRefused;
+    case EHOSTUNREACH: return kErrWsaHostUnreachable;
+    default: return CodeFromErrno(error);
+  }
+}
+
+bool Fail(long code) {
+  SetLastErrorCode(code);
+  return false;
+}
+
+bool FailWithErrno() { return Fail(SocketCodeFromErrno(errno)); }
+
+long FailedTransfer(long code) {
+  SetLastErrorCode(code);
+  return -1;
+}
 
 bool ResolveIPv4(const std::string& host, in_addr* address) {
   if (inet_aton(host.c_str(), address) != 0) return true;
@@ -24,7 +56,9 @@ bool ResolveIPv4(const std::string& host, in_addr* address) {
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
-  if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return false;
+  if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) {
+    return Fail(kErrWsaHostNotFound);
+  }
   *address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
   freeaddrinfo(found);
   return true;
@@ -32,9 +66,48 @@ bool ResolveIPv4(const std::string& host, in_addr* address) {
 
 bool SetNonBlocking(int handle, bool nonBlocking) {
   int flags = fcntl(handle, F_GETFL, 0);
-  if (flags < 0) return false;
+  if (flags < 0) return FailWithErrno();
   flags = nonBlocking ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK);
-  return fcntl(handle, F_SETFL, flags) == 0;
+  return fcntl(handle, F_SETFL, flags) == 0 || FailWithErrno();
+}
+
+WaitResult WaitFor(int handle, short events, uint32_t timeoutMs) {
+  if (handle < 0) {
+    SetLastErrorCode(kErrWsaNotSocket);
+    return WaitResult::kError;
+  }
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    int waitMs = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(left.count(), INT_MAX)));
+    pollfd entry{handle, events, 0};
+    int ready = poll(&entry, 1, waitMs);
+    if (ready > 0) {
+      // A closed or failed connection counts as ready: the following read or
+      // write reports what happened.
+      return WaitResult::kReady;
+    }
+    if (ready == 0) return WaitResult::kTimeout;
+    if (errno != EINTR) {
+      SetLastErrorCode(SocketCodeFromErrno(errno));
+      return WaitResult::kError;
+    }
+  }
+}
+
+bool FinishConnect(int handle, const sockaddr_in& address, uint32_t timeoutMs) {
+  if (connect(handle, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return true;
+  if (errno != EINPROGRESS) return FailWithErrno();
+  switch (WaitFor(handle, POLLOUT, timeoutMs)) {
+    case WaitResult::kReady: break;
+    case WaitResult::kTimeout: return Fail(kErrWsaTimedOut);
+    case WaitResult::kError: return false;
+  }
+  int error = 0;
+  socklen_t length = sizeof error;
+  if (getsockopt(handle, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return FailWithErrno();
+  return error == 0 || Fail(SocketCodeFromErrno(error));
 }
 
 }  // namespace
@@ -54,7 +127,10 @@ uint16_t LookUpServicePort(const std::string& service, const std::string& protoc
 
 std::string LocalComputerName() {
   std::vector<char> name(1024, '\0');
-  if (gethostname(name.data(), name.size() - 1) != 0) return std::string();
+  if (gethostname(name.data(), name.size() - 1) != 0) {
+    SetLastErrorCode(CodeFromErrno(errno));
+    return std::string();
+  }
   return std::string(name.data());
 }
 
@@ -79,65 +155,44 @@ bool TcpSocket::Connect(const std::string& host, uint16_t port, uint32_t timeout
   if (!ResolveIPv4(host, &address.sin_addr)) return false;
 
   handle_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (handle_ < 0) return false;
+  if (handle_ < 0) return FailWithErrno();
   // Connect without blocking so the attempt can be bounded, then go back to
   // blocking transfers.
-  bool connected = SetNonBlocking(handle_, true);
-  if (connected &&
-      connect(handle_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    connected = errno == EINPROGRESS && WaitWritable(timeoutMs) == WaitResult::kReady;
-    int error = 0;
-    socklen_t length = sizeof error;
-    if (connected) {
-      connected = getsockopt(handle_, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
-    }
+  bool connected = SetNonBlocking(handle_, true) && FinishConnect(handle_, address, timeoutMs) &&
+                   SetNonBlocking(handle_, false);
+  if (!connected) {
+    long error = LastErrorCode();
+    Close();
+    SetLastErrorCode(error);
   }
-  if (connected) connected = SetNonBlocking(handle_, false);
-  if (!connected) Close();
   return connected;
 }
 
 long TcpSocket::Send(const void* data, size_t size) {
-  if (handle_ < 0) return -1;
+  if (handle_ < 0) return FailedTransfer(kErrWsaNotSocket);
   ssize_t sent;
   do {
     sent = send(handle_, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
   } while (sent < 0 && errno == EINTR);
-  if (sent < 0) return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
-  return static_cast<long>(sent);
+  if (sent >= 0) return static_cast<long>(sent);
+  if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+  return FailedTransfer(SocketCodeFromErrno(errno));
 }
 
 long TcpSocket::Receive(void* buffer, size_t size) {
-  if (handle_ < 0) return -1;
+  if (handle_ < 0) return FailedTransfer(kErrWsaNotSocket);
   ssize_t received;
   do {
     received = recv(handle_, buffer, size, 0);
   } while (received < 0 && errno == EINTR);
-  return received < 0 ? -1 : static_cast<long>(received);
+  return received < 0 ? FailedTransfer(SocketCodeFromErrno(errno)) : static_cast<long>(received);
 }
 
 WaitResult TcpSocket::WaitReadable(uint32_t timeoutMs) { return Wait(POLLIN, timeoutMs); }
 
 WaitResult TcpSocket::WaitWritable(uint32_t timeoutMs) { return Wait(POLLOUT, timeoutMs); }
 
-WaitResult TcpSocket::Wait(short events, uint32_t timeoutMs) {
-  if (handle_ < 0) return WaitResult::kError;
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    int waitMs = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(left.count(), INT_MAX)));
-    pollfd entry{handle_, events, 0};
-    int ready = poll(&entry, 1, waitMs);
-    if (ready > 0) {
-      // A closed or failed connection counts as ready: the following read or
-      // write reports what happened.
-      return WaitResult::kReady;
-    }
-    if (ready == 0) return WaitResult::kTimeout;
-    if (errno != EINTR) return WaitResult::kError;
-  }
-}
+WaitResult TcpSocket::Wait(short events, uint32_t timeoutMs) { return WaitFor(handle_, events, timeoutMs); }
 
 void TcpSocket::Close() {
   if (handle_ < 0) return;
