@@ -2,6 +2,7 @@
 
 #include "config/settings.h"
 #ifdef TRELLANE_WITH_UI
+#include "ui/main_dialog.h"
 #include "ui/qt_application.h"
 #endif
 
@@ -20,8 +21,18 @@ bool CAgentApp::InitInstance() {
   return true;
 }
 
+bool CAgentApp::EndsTheRun(const HostMessage& message) {
+  if (message.message == kHostMessageEndRun && message.window == nullptr) return true;
+#ifdef TRELLANE_WITH_UI
+  return message.message == kHostMessageClose && message.window != nullptr &&
+         message.window == CMainDialog::WindowOfRun();
+#else
+  return false;
+#endif
+}
+
 bool CAgentApp::PreTranslateMessage(const HostMessage& message) {
-  if (message.message == kHostMessageEndRun) {
+  if (EndsTheRun(message)) {
     endRun_.Set();
     return true;
   }

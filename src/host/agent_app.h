@@ -17,7 +17,8 @@ class CAgentApp {
   bool InitInstance();
   bool IsInitialized() const { return initialized_; }
 
-  // True when the library consumed the message.
+  // True when the library consumed the message. Only the agent's own end
+  // request or a close of the run's main window ends the run.
   bool PreTranslateMessage(const HostMessage& message);
   // True while more idle work is waiting.
   bool OnIdle(long count);
@@ -27,6 +28,7 @@ class CAgentApp {
   platform::ManualResetEvent& EndRunRequest() { return endRun_; }
 
  private:
+  static bool EndsTheRun(const HostMessage& message);
   bool initialized_ = false;
   platform::ManualResetEvent endRun_;
 };

@@ -4,6 +4,7 @@
 
 #include "config/settings.h"
 #include "config/string_resources.h"
+#include "host/host_message.h"
 #ifdef TRELLANE_WITH_UI
 #include "ui/main_dialog.h"
 #include "ui/qt_application.h"
@@ -13,8 +14,14 @@
 
 namespace {
 
+#ifdef TRELLANE_WITH_UI
+using RunDialog = CMainDialog;
+#else
+using RunDialog = CHeadlessMainDialog;
+#endif
+
 // The main dialog of the run: the tray icon and windows where the desktop is
-// built, else the same run without a window.
+// built, else the same run without a window. Its loop's result.
 int RunMainDialog(CAgentApp& app) {
 #ifdef TRELLANE_WITH_UI
   EnsureUiApplication();
@@ -31,11 +38,16 @@ int RunMainDialog(CAgentApp& app) {
   return result;
 }  // the dialog stops everything the run started, in order, here
 
+int ExecThreadResult(int loopResult) {
+  if (loopResult > 0) return kExecThreadNewVersion;
+  return loopResult == RunDialog::kResultFailed ? kExecThreadRunFailed : kExecThreadEnded;
+}
+
 }  // namespace
 
 int ExecuteRun(CAgentApp& app) {
   CSettings& settings = TheSettings();
   settings.InitDiagnosticLog();
   settings.LogString(kIdsStarted);
-  return RunMainDialog(app) > 0 ? 1 : 0;
+  return ExecThreadResult(RunMainDialog(app));
 }

@@ -11,24 +11,27 @@ CHeadlessMainDialog::~CHeadlessMainDialog() {
   controller_.reset();
 }
 
-bool CHeadlessMainDialog::SettleAccount() {
+std::optional<int> CHeadlessMainDialog::SettleAccount() {
   switch (controller_->SettleAccountAtStart()) {
     case AccountStart::kReady:
-      return true;
+      return std::nullopt;
     case AccountStart::kNeedsSetup:
       TheSettings().LogPrintf(
           "ExecThread() Error: No site ID is stored (registry value NetSiteID); set up the server account. "
           "The run ends without reporting.");
-      return false;
+      return kResultExit;
     case AccountStart::kNotStored:
-      TheSettings().LogPrintf("ExecThread() Error: The server account could not be stored. The run ends.");
-      return false;
+    case AccountStart::kUnreadable:
+      return kResultFailed;  // the registry's error is logged
   }
-  return false;
+  return kResultFailed;
 }
 
 int CHeadlessMainDialog::RunModalLoop(platform::ManualResetEvent& endRun) {
-  if (!SettleAccount()) return 0;
+  if (std::optional<int> ended = SettleAccount()) {
+    endRun.Reset();
+    return *ended;
+  }
   controller_->StartReporting();
   platform::ManualResetEvent newVersion;
   CVersionChecker versionChecker;
@@ -36,5 +39,5 @@ int CHeadlessMainDialog::RunModalLoop(platform::ManualResetEvent& endRun) {
   bool updated = platform::WaitForAny({&endRun, &newVersion}, platform::kInfinite) == 1;
   versionChecker.Stop();
   endRun.Reset();
-  return updated ? 1 : 0;
+  return updated ? kResultNewVersion : kResultExit;
 }

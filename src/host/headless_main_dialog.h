@@ -4,6 +4,7 @@
 // settling the account at start, starting reporting and the version check,
 // and waiting until the run is told to end or a new version is ready.
 #include <memory>
+#include <optional>
 
 #include "platform/event.h"
 
@@ -11,6 +12,12 @@ class CVantor;
 
 class CHeadlessMainDialog {
  public:
+  // How the run ended, as the main dialog's loop says it.
+  static constexpr int kResultNewVersion = 1;
+  static constexpr int kResultExit = 0;
+  static constexpr int kResultFailed = -2;  // the account could not be read or stored
+
+
   CHeadlessMainDialog();
   // Stops reporting, then destroys the controller with its sources.
   virtual ~CHeadlessMainDialog();
@@ -19,13 +26,14 @@ class CHeadlessMainDialog {
 
   // Settles the account and starts reporting, then waits for endRun and
   // clears it. Without a stored site id there is no Setup dialog to ask, so
-  // the run ends at once with a log entry. The result is the message loop's:
-  // 1 when a new version was downloaded, 0 for a run that ended as "Exit" does.
+  // the run ends at once with a log entry (kResultExit); an account that
+  // cannot be read or stored ends it with kResultFailed.
   int RunModalLoop(platform::ManualResetEvent& endRun);
 
   CVantor& controller() { return *controller_; }
 
  private:
-  bool SettleAccount();
+  // Nothing when the account is settled, else the result the run ends with.
+  std::optional<int> SettleAccount();
   std::unique_ptr<CVantor> controller_;
 };

@@ -38,6 +38,9 @@ class CVantor {
   // The wait after the last cycle: the work cycle, or 60000 ms while a
   // failed cycle is being retried.
   uint32_t GetWorkCycle() const { return workCycleMs_.load(); }
+  // The configured work cycle, the wait after a successful cycle, whatever
+  // a retry waits now: what the Debug Settings dialog shows and keeps.
+  uint32_t GetConfiguredWorkCycle() const { return successWaitMs_.load(); }
   // Stores the work cycle; successful cycles wait this long from the next
   // one on. True only if it was stored in the existing settings key.
   bool SetWorkCycle(uint32_t milliseconds);

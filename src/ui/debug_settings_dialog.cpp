@@ -17,8 +17,10 @@ CDebugSettingsDialog::CDebugSettingsDialog(CVantor& controller) : controller_(co
 const DialogTemplate& CDebugSettingsDialog::Template() const { return DebugSettingsDialogTemplate(); }
 
 void CDebugSettingsDialog::OnInitDialog(DialogControls& controls) {
-  // The controller's wait in milliseconds, to the nearest second.
-  workCycle_ = static_cast<int32_t>((controller_.GetWorkCycle() + 500u) / 1000u);
+  // The configured cycle in milliseconds, to the nearest second: while a
+  // failed upload is retried the controller waits its one-minute retry,
+  // which is not a setting and must not be stored as one.
+  workCycle_ = static_cast<int32_t>((controller_.GetConfiguredWorkCycle() + 500u) / 1000u);
   versionText_ = TheSettings().GetDisplayVersion();
   controls.ClearLines(kIdcVideoDirectories);
   for (int i = 0; i < controller_.GetVideoDirectoryCount(); ++i) {
@@ -36,6 +38,9 @@ bool CDebugSettingsDialog::OnOK(DialogControls& controls) {
   if (!CheckRange(controls, kIdcWorkCycle, seconds, kMinWorkCycleSeconds, kMaxWorkCycleSeconds)) {
     return false;
   }
+  // An untouched number keeps the configured cycle as it is, to the
+  // millisecond.
+  if (seconds == workCycle_) return true;
   workCycle_ = seconds;
   controller_.SetWorkCycle(static_cast<uint32_t>(workCycle_) * 1000u);
   return true;

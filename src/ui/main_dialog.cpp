@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
+#include <atomic>
 
 #include "config/settings.h"
 #include "config/string_resources.h"
@@ -25,6 +26,13 @@
 #include "ui/tray_icon.h"
 #include "update/version_checker.h"
 
+namespace {
+// Read from any thread of the host; written by the run's own thread.
+std::atomic<void*> windowOfRun{nullptr};
+}  // namespace
+
+void* CMainDialog::WindowOfRun() { return windowOfRun.load(); }
+
 CMainDialog::CMainDialog(platform::ManualResetEvent* endRun)
     : QDialog(nullptr),
       controller_(std::make_unique<CVantor>()),
@@ -39,6 +47,8 @@ CMainDialog::CMainDialog(platform::ManualResetEvent* endRun)
 }
 
 CMainDialog::~CMainDialog() {
+  void* mine = nativeWindow_;
+  if (mine != nullptr) windowOfRun.compare_exchange_strong(mine, nullptr);
   watchStopEvent_.Set();
   watchThread_.JoinFor(platform::kInfinite);
   versionChecker_.reset();
@@ -48,6 +58,8 @@ CMainDialog::~CMainDialog() {
 }
 
 void CMainDialog::Create() {
+  nativeWindow_ = reinterpret_cast<void*>(winId());
+  windowOfRun = nativeWindow_;
   tray_ = std::make_unique<CTrayIcon>([this](int id) { OnCommand(id); }, [this] { Restore(); });
   if (!tray_->Add()) {
     TheSettings().LogPrintf("CMainDialog::Create() Diag: no notification area; running without the tray icon.");
@@ -61,23 +73,26 @@ void CMainDialog::OnInitDialog() {
   // must reach the run while the Setup dialog asks at start; so it starts
   // first. Nothing sets the new-version event before the check below starts.
   StartWatchThread();
-  if (SettleAccount()) {
+  if (std::optional<int> ended = SettleAccount()) {
+    PostEnd(*ended);
+  } else {
     controller_->StartReporting();
     reportingStarted_ = true;
-  } else {
-    PostQuit();
   }
   // Started even when the run is about to end; the teardown stops both.
   versionChecker_->Start(newVersionEvent_);
   controls_.SetText(kIdcVersions, versionText_);
 }
 
-bool CMainDialog::SettleAccount() {
+std::optional<int> CMainDialog::SettleAccount() {
   switch (controller_->SettleAccountAtStart()) {
     case AccountStart::kReady:
-      return true;
+      return std::nullopt;
     case AccountStart::kNotStored:
-      return false;
+    case AccountStart::kUnreadable:
+      // Asking for an account the registry cannot give or keep would only
+      // hide why; the run ends as failed (the registry's error is logged).
+      return kResultFailed;
     case AccountStart::kNeedsSetup:
       break;
   }
@@ -86,10 +101,11 @@ bool CMainDialog::SettleAccount() {
     TheSettings().LogPrintf(
         "CMainDialog::OnInitDialog() Error: No site ID is stored (registry value NetSiteID) and there is no "
         "screen to show the Setup dialog on. The run ends without reporting.");
-    return false;
+    return kResultQuit;
   }
   CSetupDialog setup(*controller_);
-  return RunModalDialog(setup, DialogParent()) == kIdOk;
+  if (RunModalDialog(setup, DialogParent()) == kIdOk) return std::nullopt;
+  return kResultQuit;
 }
 
 void CMainDialog::StartWatchThread() {
@@ -147,8 +163,8 @@ void CMainDialog::EndModalLoop(int result) {
   if (loop_ != nullptr) loop_->exit(result);
 }
 
-void CMainDialog::PostQuit() {
-  QMetaObject::invokeMethod(this, [this] { EndModalLoop(kResultQuit); }, Qt::QueuedConnection);
+void CMainDialog::PostEnd(int result) {
+  QMetaObject::invokeMethod(this, [this, result] { EndModalLoop(result); }, Qt::QueuedConnection);
 }
 
 void CMainDialog::OnCommand(int commandId) {

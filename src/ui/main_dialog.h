@@ -27,6 +27,7 @@ class CMainDialog : public QDialog {
   static constexpr int kResultNewVersion = 1;  // the version checker downloaded one
   static constexpr int kResultExit = 0;        // "Exit" on the tray menu, or the host's end request
   static constexpr int kResultQuit = -1;       // a quit request (the "Exit" button, a cancelled setup)
+  static constexpr int kResultFailed = -2;     // the account could not be read or stored: the run failed
 
   // The accelerator that shows and hides the Debug Settings button, with
   // Ctrl, Alt and Shift held.
@@ -44,8 +45,9 @@ class CMainDialog : public QDialog {
 
   // Creates the window hidden, adds the tray icon, and initialises: the
   // account start decision (the Setup dialog when no site id is stored, or
-  // the end of the run when no screen can show it), reporting, the version
-  // check and the watch thread.
+  // the end of the run when no screen can show it, or kResultFailed when
+  // the account cannot be read or stored), reporting, the version check and
+  // the watch thread.
   void Create();
   // Runs the message loop until the run ends and returns how it ended.
   // After kResultQuit the quit request is posted again to the application,
@@ -54,6 +56,10 @@ class CMainDialog : public QDialog {
 
   // A button, tray menu or accelerator command.
   void OnCommand(int commandId);
+
+  // The native window of the run's main dialog while one is created, else
+  // null: the window a host's close message must name to end the run.
+  static void* WindowOfRun();
 
   CVantor& Controller() { return *controller_; }
   CTrayIcon& Tray() { return *tray_; }
@@ -68,12 +74,14 @@ class CMainDialog : public QDialog {
 
  private:
   void OnInitDialog();
-  bool SettleAccount();
+  // Nothing when the account is settled, else the result the run ends with.
+  std::optional<int> SettleAccount();
   void StartWatchThread();
   void WatchNewVersion();
   void EndRunForHost();
   void EndModalLoop(int result);
-  void PostQuit();
+  void PostQuit() { PostEnd(kResultQuit); }
+  void PostEnd(int result);
   void Restore();
   void ToggleDebugSettingsButton();
   void ClearLog();
@@ -94,4 +102,5 @@ class CMainDialog : public QDialog {
   QEventLoop* loop_ = nullptr;
   std::optional<int> loopResult_;
   bool reportingStarted_ = false;
+  void* nativeWindow_ = nullptr;
 };

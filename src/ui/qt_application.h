@@ -4,14 +4,19 @@
 
 class QApplication;
 
+// Set to anything but "" or "0", the run goes without windows even where a
+// display could show them (a service manager's start).
+constexpr char kNoWindowsVariable[] = "TRELLANE_NO_WINDOWS";
+
 // Makes the application object on first use, on the calling thread (the
 // host's thread, which runs every window), and keeps it for the life of the
-// library. Without a display to connect to, the offscreen platform is used,
-// so a run on a headless machine goes on with its windows hidden.
+// library. Without a display that answers, or with kNoWindowsVariable set,
+// the offscreen platform is used and the log says so, so the run goes on
+// with its windows hidden. Qt's own messages stay off the console.
 QApplication& EnsureUiApplication();
 
-// False when nobody can see the windows: EnsureUiApplication found no
-// display and fell back to the offscreen platform.
+// False when nobody can see the windows: EnsureUiApplication chose the
+// offscreen platform.
 bool UiIsInteractive();
 void SetUiInteractive(bool interactive);
 

@@ -112,4 +112,30 @@ TEST_F(StationTest, SiteWithoutSiteIdEndsTheRunAtOnceSayingSo) {
   EXPECT_TRUE(Uploaded().empty());
 }
 
+// A key line broken by hand in the hive that holds the site's account: the
+// account is not missing, it cannot be read. The run ends at once as failed,
+// so station exits 1; the log names the registry's error with the file and
+// line; the hive is left as it was.
+TEST_F(StationTest, DamagedHiveEndsTheRunAsFailedNamingTheFileAndLine) {
+  SetUpSite(3600000);
+  const std::string hive = registry_.root() + "/HKEY_LOCAL_MACHINE.reg";
+  const std::string damaged = ReadFileText(hive) + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Broken\n";
+  WriteFileText(hive, damaged);
+  const std::string brokenLine = "HKEY_LOCAL_MACHINE.reg, line " + std::to_string(CountOf(damaged, "\n"));
+
+  EXPECT_EQ(station_.Run(kPatienceMs), 1) << station_.ErrorOutput();
+  const std::string log = station_.DiagnosticLog();
+  const size_t error = log.find("SettleAccountAtStart() Error 1015: The configuration registry database is corrupt. ");
+  ASSERT_NE(error, std::string::npos) << log;
+  EXPECT_NE(log.find(brokenLine, error), std::string::npos) << log;
+  EXPECT_NE(log.find("the run ends without reporting and the registry is left as it is.", error), std::string::npos);
+  EXPECT_EQ(log.find("No site ID is stored"), std::string::npos) << log;
+  EXPECT_LT(error, log.find("] Trellane exited."));
+  EXPECT_NE(station_.ErrorOutput().find("station: the agent could not run; its diagnostic log says why"),
+            std::string::npos)
+      << station_.ErrorOutput();
+  EXPECT_EQ(ReadFileText(hive), damaged);
+  EXPECT_TRUE(Uploaded().empty());
+}
+
 }  // namespace

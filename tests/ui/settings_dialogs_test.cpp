@@ -15,6 +15,7 @@
 #include "ui/logs_dialog.h"
 #include "ui/resource_ids.h"
 #include "ui/setup_smtp_dialog.h"
+#include "server_process.h"
 #include "ui_site.h"
 
 namespace {
@@ -192,6 +193,31 @@ TEST(DebugSettingsDialog, WorkCycleMustBeAnIntegerFrom15To1800) {
       EXPECT_EQ(controller.GetWorkCycle(), 600000u) << c.text;
     }
   }
+}
+
+// A failed upload is retried after a minute; meanwhile the dialog shows the
+// configured cycle, and OK on it leaves the stored value as it was.
+TEST(DebugSettingsDialog, WhileAFailedUploadIsRetriedShowsAndKeepsTheConfiguredCycle) {
+  UiSite site;
+  site.StoreAccount("127.0.0.1:" + std::to_string(FreeLoopbackPort()), kSiteUser, kSitePassword, "1234");
+  site.StoreSetting("Work Cycle", 600400u);
+  CVantor controller;
+  ASSERT_EQ(controller.SettleAccountAtStart(), AccountStart::kReady);
+  controller.StartReporting();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (controller.GetWorkCycle() != kRetryWaitMs && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(controller.GetWorkCycle(), kRetryWaitMs) << "the first upload should have failed";
+
+  CDebugSettingsDialog dialog(controller);
+  MemoryControls controls;
+  dialog.OnInitDialog(controls);
+  EXPECT_EQ(controls.texts[kIdcWorkCycle], "600");
+  EXPECT_TRUE(dialog.OnOK(controls));
+  EXPECT_EQ(TheSettings().ReadRegDWORD(kSectionNone, "Work Cycle", 0), 600400u);
+  EXPECT_EQ(controller.GetConfiguredWorkCycle(), 600400u);
+  controller.StopReporting();
 }
 
 void StoreVideoDirectories(const std::vector<std::string>& paths) {

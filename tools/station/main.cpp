@@ -2,8 +2,9 @@
 // itself from its own directory (station → station.so), runs ExecThread,
 // installs a downloaded new version when a run ends with 1 and runs again
 // (a download still waiting when it starts is installed before the first
-// run), and exits 0 when a run ends with 0. Ctrl-C and SIGTERM end the run as
-// "Exit" does.
+// run), exits 0 when a run ends with 0 and 1 when the run could not start
+// (the diagnostic log says why). Ctrl-C and SIGTERM end the run as "Exit"
+// does.
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -74,7 +75,10 @@ int main(int argc, char** argv) {
     return kExitFailure;
   }
   LoadResult loaded = host.Load();
-  while (loaded == LoadResult::kLoaded && !host.EndRequested() && host.Run() != 0 && !host.EndRequested()) {
+  int32_t runResult = kExecThreadEnded;
+  while (loaded == LoadResult::kLoaded && !host.EndRequested()) {
+    runResult = host.Run();
+    if (runResult != kExecThreadNewVersion || host.EndRequested()) break;
     // The run ended because a new version is ready.
     std::string error;
     if (!StageInstall(host.files(), &error)) {
@@ -97,5 +101,9 @@ int main(int argc, char** argv) {
   // The library stays loaded to the end of the process: its objects are
   // destroyed at exit, and the libraries it uses keep their state until then.
   host.KeepLoaded();
+  if (runResult == kExecThreadRunFailed) {
+    HostLog("the agent could not run; its diagnostic log says why");
+    return kExitFailure;
+  }
   return 0;
 }
