@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -14,6 +15,7 @@
 #include "platform/registry.h"
 #include "registry_sandbox.h"
 #include "station_sandbox.h"
+#include "virtual_display.h"
 
 namespace {
 
@@ -137,5 +139,64 @@ TEST_F(StationTest, DamagedHiveEndsTheRunAsFailedNamingTheFileAndLine) {
   EXPECT_EQ(ReadFileText(hive), damaged);
   EXPECT_TRUE(Uploaded().empty());
 }
+
+#ifdef TRELLANE_WITH_UI
+// What a run on a desktop host meets: a display that answers, one that does
+// not (started before X, a stale DISPLAY), and windows turned off on purpose.
+// Either way the site reports, the log says whether windows are shown, and
+// the console stays free of Qt's remarks.
+struct DisplayCase {
+  const char* what;  // the test's name
+  bool realDisplay;
+  std::optional<std::string> noWindows;
+  const char* logged;  // what the log says about windows; null for nothing
+};
+
+class StationDisplayTest : public StationTest, public ::testing::WithParamInterface<DisplayCase> {};
+
+TEST_P(StationDisplayTest, SiteReportsAndTheLogSaysWhetherWindowsAreShown) {
+  const DisplayCase& c = GetParam();
+  VirtualDisplay x;
+  std::string display = UnansweredDisplayName();
+  if (c.realDisplay) {
+    ASSERT_TRUE(x.Start());
+    display = x.Name();
+  }
+  ScopedEnvironment displayVariable("DISPLAY", display);
+  ScopedEnvironment noWayland("WAYLAND_DISPLAY", std::nullopt);
+  ScopedEnvironment anyPlatform("QT_QPA_PLATFORM", std::nullopt);
+  ScopedEnvironment noRuntimeDir("XDG_RUNTIME_DIR", std::nullopt);
+  ScopedEnvironment noWindows("TRELLANE_NO_WINDOWS", c.noWindows);
+  SetUpSite(3600000);
+
+  ChildProcess station;
+  ASSERT_TRUE(station_.Start(&station));
+  ASSERT_TRUE(Eventually([&] { return Uploaded().size() == 1; })) << station_.ErrorOutput();
+  station.Signal(SIGTERM);
+  int exitCode = -1;
+  ASSERT_TRUE(station.WaitForExit(kPatienceMs, &exitCode));
+  EXPECT_EQ(exitCode, 0) << station_.ErrorOutput();
+
+  const std::string log = station_.DiagnosticLog();
+  if (c.logged == nullptr) {
+    EXPECT_EQ(log.find("running without windows"), std::string::npos) << log;
+  } else {
+    std::string expected = std::string("EnsureUiApplication() Diag: ") + c.logged;
+    if (size_t at = expected.find("{display}"); at != std::string::npos) expected.replace(at, 9, display);
+    EXPECT_NE(log.find(expected), std::string::npos) << log;
+  }
+  EXPECT_EQ(station_.ErrorOutput(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, StationDisplayTest,
+    ::testing::Values(
+        DisplayCase {"Unreachable", false, std::nullopt,
+                     "the display \"{display}\" cannot be reached; running without windows."},
+        DisplayCase {"Real", true, std::nullopt, nullptr},
+        DisplayCase {"RealTurnedOff", true, std::string("1"), "TRELLANE_NO_WINDOWS is set; running without windows."},
+        DisplayCase {"RealSwitchAtZero", true, std::string("0"), nullptr}),
+    [](const ::testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.what); });
+#endif
 
 }  // namespace
