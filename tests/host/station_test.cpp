@@ -152,6 +152,8 @@ struct DisplayCase {
   const char* logged;  // what the log says about windows; null for nothing
 };
 
+void PrintTo(const DisplayCase& c, std::ostream* out) { *out << c.what; }
+
 class StationDisplayTest : public StationTest, public ::testing::WithParamInterface<DisplayCase> {};
 
 TEST_P(StationDisplayTest, SiteReportsAndTheLogSaysWhetherWindowsAreShown) {
