@@ -6,7 +6,7 @@ agent waits for is an event or a descriptor, so the anchor of both figures is
 
 usage: bench_idle.py --bin BUILD/bin [--seconds S]
 
-CPU is read from /proc over one window and the system calls are counted by
+CPU is read from the scheduler's counts over one window and the system calls are counted by
 `strace -c -f` over a second one, so tracing does not inflate the CPU.
 """
 import argparse
@@ -25,10 +25,18 @@ DEFAULT_WORK_CYCLE_MS = 600000
 
 
 def cpu_seconds(pid):
-    with open("/proc/%d/stat" % pid) as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    # utime and stime are fields 14 and 15 of the line, 12 and 13 after ")".
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    """CPU of every thread of pid so far. The scheduler's count is in
+    nanoseconds; /proc/PID/stat counts clock ticks of 10 ms, too coarse for
+    a minute of an idle program."""
+    total = 0
+    task_dir = "/proc/%d/task" % pid
+    for task in os.listdir(task_dir):
+        try:
+            with open(os.path.join(task_dir, task, "schedstat")) as schedstat:
+                total += int(schedstat.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass  # a thread that ended meanwhile
+    return total / 1e9
 
 
 def count_system_calls(pid, seconds):
@@ -71,7 +79,7 @@ def main():
     print("idle agent, default work cycle, %d s windows:" % args.seconds)
     print("  wake-ups: %d system calls (%.2f a second)%s; anchor 0"
           % (total, total / args.seconds, " - " + busiest if busiest else ""))
-    print("  CPU: %.2f s in %.0f s, %.4f %% of one core; anchor 0" % (used, elapsed, 100 * used / elapsed))
+    print("  CPU: %.4f s in %.0f s, %.4f %% of one core; anchor 0" % (used, elapsed, 100 * used / elapsed))
     return 0
 
 
