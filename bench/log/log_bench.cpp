@@ -56,8 +56,15 @@ int main() {
   TheSettings().Log().Init("Diagnostic", 100 * 1024, directory);
   double logSeconds = 0, plainSeconds = 0;
   for (int round = 0; round < kRounds; ++round) {
-    logSeconds += TimeLog(round * kEntriesPerRound);
-    plainSeconds += TimePlainLoop(directory);
+    // Each goes first in half the rounds: what runs second finds the other's
+    // pages and caches warm or dirty.
+    if (round % 2 == 0) {
+      logSeconds += TimeLog(round * kEntriesPerRound);
+      plainSeconds += TimePlainLoop(directory);
+    } else {
+      plainSeconds += TimePlainLoop(directory);
+      logSeconds += TimeLog(round * kEntriesPerRound);
+    }
   }
   std::printf("LogPrintf:  %d entries in %.3f s, %.0f entries/s\n", kEntries, logSeconds, kEntries / logSeconds);
   std::printf("plain loop: %d entries in %.3f s, %.0f entries/s\n", kEntries, plainSeconds, kEntries / plainSeconds);
