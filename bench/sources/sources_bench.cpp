@@ -75,13 +75,17 @@ void SelectDataSource(const std::string& name) {
   key.SetString("DSN", name);
 }
 
-int64_t Pass(CDBMonitor& monitor, const std::string& reportPath) {
+// One pass as a report cycle makes it; storing the positions writes the
+// registry durably, whose time is kept apart in *storeSeconds.
+int64_t Pass(CDBMonitor& monitor, const std::string& reportPath, double* storeSeconds) {
   platform::File report;
   report.Open(reportPath, platform::File::Access::kWrite, platform::File::Disposition::kCreateAlways);
   monitor.ProcessSource(report);
   int64_t size = report.Size();
   report.Close();
+  Clock::time_point start = Clock::now();
   monitor.SaveTblRecCountToReg();
+  *storeSeconds += SecondsSince(start);
   return size;
 }
 
@@ -108,9 +112,12 @@ int main() {
   SelectDataSource("Windowed");
   CDBMonitor windowed;
   int64_t windowedBytes = 0;
+  double windowedStoreSeconds = 0, wholeStoreSeconds = 0;
   start = Clock::now();
   double cpuStart = CpuSeconds();
-  for (int pass = 0; pass < kRows / kWindow; ++pass) windowedBytes += Pass(windowed, reportPath);
+  for (int pass = 0; pass < kRows / kWindow; ++pass) {
+    windowedBytes += Pass(windowed, reportPath, &windowedStoreSeconds);
+  }
   double windowedSeconds = SecondsSince(start);
   double windowedCpu = CpuSeconds() - cpuStart;
 
@@ -118,7 +125,7 @@ int main() {
   CDBMonitor whole;
   start = Clock::now();
   cpuStart = CpuSeconds();
-  int64_t wholeBytes = Pass(whole, reportPath);
+  int64_t wholeBytes = Pass(whole, reportPath, &wholeStoreSeconds);
   double wholeSeconds = SecondsSince(start);
   double wholeCpu = CpuSeconds() - cpuStart;
 
@@ -133,12 +140,15 @@ int main() {
               " %lld report bytes\n",
               kRows / kWindow, kWindow, windowedSeconds, windowedCpu, kRows / windowedSeconds,
               1000.0 * windowedSeconds / (kRows / kWindow), static_cast<long long>(windowedBytes));
+  std::printf("               of which storing the positions in the registry: %.2f s\n", windowedStoreSeconds);
   std::printf("whole table:   1 pass, %.2f s (%.2f s processor), %.0f rows/s, %lld report bytes\n", wholeSeconds,
               wholeCpu, kRows / wholeSeconds, static_cast<long long>(wholeBytes));
   if (cliRan) {
     std::printf("sqlite3 tool:  %.2f s (%.2f s processor), %.0f rows/s\n", cliSeconds, cliCpu, kRows / cliSeconds);
     std::printf("ratio to the tool: windowed %.1fx, whole %.1fx its elapsed time; %.1fx, %.1fx its processor time\n",
                 windowedSeconds / cliSeconds, wholeSeconds / cliSeconds, windowedCpu / cliCpu, wholeCpu / cliCpu);
+    std::printf("ratio to the tool without storing positions: windowed %.1fx its elapsed time\n",
+                (windowedSeconds - windowedStoreSeconds) / cliSeconds);
   }
   return 0;
 }

@@ -1,16 +1,33 @@
 #include "common/strformat.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <vector>
+
+namespace {
+constexpr size_t kFirstTryBytes = 256;
+}
+
+void StrAppendFormatV(std::string* out, const char* format, va_list args) {
+  const size_t start = out->size();
+  const size_t room = std::max(out->capacity() - start, kFirstTryBytes);
+  out->resize(start + room);
+  va_list attempt;
+  va_copy(attempt, args);
+  // The string's own terminator slot takes vsnprintf's closing zero.
+  int needed = std::vsnprintf(out->data() + start, room + 1, format, attempt);
+  va_end(attempt);
+  if (needed < 0) {
+    out->resize(start);
+    return;
+  }
+  const size_t length = static_cast<size_t>(needed);
+  out->resize(start + length);
+  if (length > room) std::vsnprintf(out->data() + start, length + 1, format, args);
+}
 
 std::string StrFormatV(const char* format, va_list args) {
-  va_list measure;
-  va_copy(measure, args);
-  int needed = std::vsnprintf(nullptr, 0, format, measure);
-  va_end(measure);
-  if (needed <= 0) return std::string();
-  std::string text(static_cast<size_t>(needed), '\0');
-  std::vsnprintf(text.data(), text.size() + 1, format, args);
+  std::string text;
+  StrAppendFormatV(&text, format, args);
   return text;
 }
 

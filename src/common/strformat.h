@@ -6,3 +6,6 @@
 
 std::string StrFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string StrFormatV(const char* format, va_list args);
+// Formats onto the end of out, once when the text fits the room out already
+// has, so a string kept between calls formats without allocating.
+void StrAppendFormatV(std::string* out, const char* format, va_list args);

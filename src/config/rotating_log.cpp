@@ -1,7 +1,6 @@
 #include "config/rotating_log.h"
 
 #include <cstdarg>
-#include <ctime>
 
 #include "common/strformat.h"
 #include "common/strings.h"
@@ -15,15 +14,7 @@ using platform::File;
 namespace {
 constexpr char kIndexKey[] = "Log Buffer Index";
 constexpr size_t kMergeChunk = 10240;
-
-std::string TimeStamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm local {};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d@%H:%M:%S", &local);
-  return text;
-}
+constexpr size_t kKeptLineBytes = 64 * 1024;
 }  // namespace
 
 CRotatingLog::CRotatingLog() = default;
@@ -108,9 +99,11 @@ bool CRotatingLog::OpenBuffer(File& file) {
     SwitchBuffer();
     switched = true;
   }
+  // Appends: each line lands whole at the end, so no seek is needed, and the
+  // lock above, not the file, keeps this process's writers apart.
   const std::string& path = bufferPath_[bufferIndex_];
-  if (!file.Open(path, File::Access::kWrite, File::Disposition::kOpenExisting)) {
-    if (!file.Open(path, File::Access::kWrite, File::Disposition::kCreateAlways)) return false;
+  if (!file.Open(path, File::Access::kAppend, File::Disposition::kOpenExisting)) {
+    if (!file.Open(path, File::Access::kAppend, File::Disposition::kCreateAlways)) return false;
     platform::SetHiddenAttribute(path);
     return true;
   }
@@ -122,13 +115,48 @@ bool CRotatingLog::OpenBuffer(File& file) {
   return true;
 }
 
+void CRotatingLog::BeginStampedLine() {
+  std::time_t now = std::time(nullptr);
+  if (now != stampedSecond_) {
+    std::tm local {};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d@%H:%M:%S", &local);
+    stampText_ = text;
+    stampedSecond_ = now;
+  }
+  line_ = "[";
+  line_ += stampText_;
+  line_ += "] ";
+}
+
+bool CRotatingLog::AppendLine() {
+  line_ += "\r\n";
+  File file;
+  bool written = OpenBuffer(file) && file.Write(line_);
+  // One huge entry should not keep its memory for the life of the process.
+  if (line_.capacity() > kKeptLineBytes) std::string().swap(line_);
+  return written;
+}
+
 bool CRotatingLog::Write(const std::string& text, bool timeStamped) {
-  std::string line = timeStamped ? "[" + TimeStamp() + "] " + text + "\r\n" : text + "\r\n";
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (directory_.empty()) return false;
-  File file;
-  if (!OpenBuffer(file)) return false;
-  return file.SeekToEnd() && file.Write(line);
+  if (timeStamped) {
+    BeginStampedLine();
+  } else {
+    line_.clear();
+  }
+  line_ += text;
+  return AppendLine();
+}
+
+bool CRotatingLog::WriteFormatV(const char* format, va_list args) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (directory_.empty()) return false;
+  BeginStampedLine();
+  StrAppendFormatV(&line_, format, args);
+  return AppendLine();
 }
 
 bool CRotatingLog::WriteString(unsigned resourceId) {
@@ -146,9 +174,9 @@ bool CRotatingLog::WriteStringArg(unsigned resourceId, const std::string& insert
 bool CRotatingLog::WriteFormat(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::string text = StrFormatV(format, args);
+  bool written = WriteFormatV(format, args);
   va_end(args);
-  return Write(text, true);
+  return written;
 }
 
 bool CRotatingLog::AppendFileTo(const std::string& source, File& target) {

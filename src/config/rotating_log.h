@@ -1,7 +1,9 @@
 #pragma once
 // The diagnostic log: two alternating buffer files of bounded size, joined
 // on demand into one readable log file.
+#include <cstdarg>
 #include <cstdint>
+#include <ctime>
 #include <mutex>
 #include <string>
 
@@ -26,6 +28,8 @@ class CRotatingLog {
   bool WriteString(unsigned resourceId);
   bool WriteStringArg(unsigned resourceId, const std::string& insert);
   bool WriteFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Formats the entry straight into the line it is written as.
+  bool WriteFormatV(const char* format, va_list args);
   bool Merge();
   void Clear();
 
@@ -47,6 +51,10 @@ class CRotatingLog {
   void SwitchBuffer();
   void SaveBufferIndex();
   bool AppendFileTo(const std::string& source, platform::File& target);
+  // Starts line_ with the entry's time stamp, read here under the lock so
+  // that entries stand in the order of their times.
+  void BeginStampedLine();
+  bool AppendLine();
 
   // One lock serialises every entry point, so colliding threads lose no entry.
   mutable std::recursive_mutex lock_;
@@ -60,4 +68,9 @@ class CRotatingLog {
   bool switchPending_ = false;
   std::string bufferPath_[2];
   std::string header_;
+  // Kept between entries so an entry costs no allocation: the line being
+  // written, and the last second stamped with its text.
+  std::string line_;
+  std::time_t stampedSecond_ = -1;
+  std::string stampText_;
 };

@@ -1,7 +1,6 @@
 // The diagnostic log's entry points on the settings object.
 #include <cstdarg>
 
-#include "common/strformat.h"
 #include "config/rotating_log.h"
 #include "config/settings.h"
 
@@ -28,9 +27,9 @@ bool CSettings::LogPrintf(const char* format, ...) {
   if (!logEnabled_) return false;
   va_list args;
   va_start(args, format);
-  std::string text = StrFormatV(format, args);
+  bool written = log_->WriteFormatV(format, args);
   va_end(args);
-  return log_->Write(text, true);
+  return written;
 }
 
 bool CSettings::GetDiagnosticLogFile(std::string& path) { return logEnabled_ && log_->GetLogFile(path); }

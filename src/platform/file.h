@@ -9,7 +9,10 @@ namespace platform {
 
 class File {
  public:
-  enum class Access { kRead, kWrite, kReadWrite };
+  // kAppend writes every text whole at the end of the file, whoever else
+  // appends, and takes no "no sharing" lock: appends cannot tear each other,
+  // and a caller that must keep writers apart keeps its own lock.
+  enum class Access { kRead, kWrite, kReadWrite, kAppend };
   enum class Disposition {
     kOpenExisting,  // fail when the file does not exist
     kCreateAlways,  // create, or truncate an existing file

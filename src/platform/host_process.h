@@ -1,20 +1,20 @@
 #pragma once
 // What a host program needs from its own process: hearing the requests to end
 // it, and starting afresh as the same program.
-#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace platform {
 
 // Turns the requests to end the program (Ctrl-C, a termination signal) into
 // calls of a handler on a thread of its own, where any code may run, instead
-// of ending the process.
+// of ending the process. The thread sleeps until a request or Stop arrives:
+// an idle program is never woken to look.
 class TerminationWatch {
  public:
-  TerminationWatch() = default;
+  TerminationWatch();
   ~TerminationWatch();
   TerminationWatch(const TerminationWatch&) = delete;
   TerminationWatch& operator=(const TerminationWatch&) = delete;
@@ -25,8 +25,10 @@ class TerminationWatch {
   void Stop();
 
  private:
-  std::thread thread_;
-  std::atomic<bool> stopping_ {false};
+  // What the system needs to wait for both kinds of wake-up; each platform
+  // defines its own.
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 // Replaces the running program by a fresh start of its own executable with

@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "sources/db_monitor.h"
 #include "sources/odbc_cursor.h"
+#include "sources/report_row_batch.h"
 #include "sources/source_report_lines.h"
 #include "sources/table_positions.h"
 
@@ -276,26 +277,36 @@ bool CDBMonitor::QMXQueryTable(const std::string& table, const std::string& elem
 bool CDBMonitor::WriteTableRows(const std::string& /*table*/, const std::string& element, size_t i,
                                 platform::File& reportFile) {
   // The cursor stands on the first row. Any failure ends the walk without
-  // moving the position: the rows written stay and are sent again later.
-  RowLineBuilder line(element);
+  // moving the position: the whole rows read before it still reach the
+  // report and are sent again later.
+  const RowLineBuilder builder(element, cursor_->ColumnNames());
+  const int columns = cursor_->ColumnCount();
+  ReportRowBatch batch(reportFile);
   odbc::OdbcError error;
-  std::string value, keyText, lastKeyText;
-  const std::vector<std::string> columns = cursor_->ColumnNames();
+  std::string value, keyText;
   for (;;) {
-    line.Begin();
-    for (int column = 0; column < static_cast<int>(columns.size()); ++column) {
-      if (!cursor_->ReadText(column, &value, &error)) return true;
+    std::string* line = batch.BeginLine();
+    builder.Begin(line);
+    for (int column = 0; column < columns; ++column) {
+      if (!cursor_->ReadText(column, &value, &error)) {
+        batch.Flush();
+        return true;
+      }
       if (column == 0) keyText = value;
-      line.AddColumn(columns[static_cast<size_t>(column)], value);
+      builder.AddColumn(line, static_cast<size_t>(column), value);
     }
-    if (!WriteLine(reportFile, line.End())) return true;
-    lastKeyText = keyText;
+    builder.End(line);
+    if (!batch.EndLine()) return true;
     odbc::FetchResult fetched = cursor_->MoveNext(&error);
-    if (fetched == odbc::FetchResult::kError) return true;
+    if (fetched == odbc::FetchResult::kError) {
+      batch.Flush();
+      return true;
+    }
     if (fetched == odbc::FetchResult::kEnd) break;
   }
+  if (!batch.Flush()) return true;
   if (tables_[i].sendLimit != 0) {
-    SaveLastTransSent(i, lastKeyText);
+    SaveLastTransSent(i, keyText);
   } else {
     tables_[i].newRecordCount = static_cast<uint32_t>(cursor_->RowsPassed());
   }

@@ -21,6 +21,10 @@ void SetStatementAttribute(SQLHANDLE statement, SQLINTEGER attribute, SQLULEN va
 
 }  // namespace
 
+OdbcCursor::OdbcCursor() = default;
+
+OdbcCursor::~OdbcCursor() { Close(); }
+
 OdbcError OdbcCursor::StatementError(SQLRETURN code) const {
   return OdbcError::FromHandle(SQL_HANDLE_STMT, statement_.get(), code);
 }
@@ -37,6 +41,8 @@ bool OdbcCursor::Create(OdbcConnection& connection, OdbcError* error) {
     return false;
   }
   connection_ = &connection;
+  getDataExtensions_ = 0;
+  SQLGetInfo(connection.handle(), SQL_GETDATA_EXTENSIONS, &getDataExtensions_, sizeof getDataExtensions_, nullptr);
   ConfigureStatement();
   chunk_.assign(kChunkBytes, '\0');
   maxRowsWorks_ = true;
@@ -109,7 +115,15 @@ bool OdbcCursor::Open(const std::string& sql, OdbcError* error) {
     Close();
     return false;
   }
+  BindRows();
   return true;
+}
+
+void OdbcCursor::BindRows() {
+  SQLULEN cursorType = SQL_CURSOR_FORWARD_ONLY;
+  SQLGetStmtAttr(statement_.get(), SQL_ATTR_CURSOR_TYPE, &cursorType, 0, nullptr);
+  LongValueReach reach = LongValueReachOf(getDataExtensions_, cursorType != SQL_CURSOR_FORWARD_ONLY);
+  boundRows_ = BoundRows::Bind(statement_.get(), ColumnCount(), reach);
 }
 
 bool OdbcCursor::HasTable(const std::string& name, bool* exists, OdbcError* error) {
@@ -186,6 +200,7 @@ bool OdbcCursor::ReadColumnNames(OdbcError* error) {
 }
 
 void OdbcCursor::Close() {
+  boundRows_.reset();
   if (statement_.valid()) SQLFreeStmt(statement_.get(), SQL_CLOSE);
   open_ = false;
   rowsPassed_ = 0;
@@ -198,7 +213,7 @@ FetchResult OdbcCursor::MoveNext(OdbcError* error) {
     return FetchResult::kError;
   }
   if (columnNames_.empty()) return FetchResult::kEnd;
-  SQLRETURN rc = SQLFetch(statement_.get());
+  SQLRETURN rc = boundRows_ ? boundRows_->Next() : SQLFetch(statement_.get());
   if (rc == SQL_NO_DATA) return FetchResult::kEnd;
   if (!SQL_SUCCEEDED(rc)) {
     *error = StatementError(rc);
@@ -214,6 +229,23 @@ bool OdbcCursor::ReadText(int column, std::string* text, OdbcError* error) {
     *error = OdbcError::Other(SQL_INVALID_HANDLE);
     return false;
   }
+  if (!boundRows_) return ReadPieces(column, text, error);
+  const char* bound = nullptr;
+  size_t length = 0;
+  switch (boundRows_->Value(column, &bound, &length)) {
+    case BoundRows::Cell::kNull: return true;
+    case BoundRows::Cell::kWhole: text->assign(bound, length); return true;
+    case BoundRows::Cell::kLong: break;
+  }
+  SQLRETURN rc = boundRows_->ReachCurrentRow();
+  if (!SQL_SUCCEEDED(rc)) {
+    *error = StatementError(rc);
+    return false;
+  }
+  return ReadPieces(column, text, error);
+}
+
+bool OdbcCursor::ReadPieces(int column, std::string* text, OdbcError* error) {
   const size_t room = chunk_.size() - 1;  // the driver ends each piece with a zero byte
   for (;;) {
     SQLLEN indicator = 0;

@@ -1,10 +1,13 @@
 #pragma once
 // The one statement the monitor runs its queries on: a static, read-only,
-// scrollable cursor whose values are read whole as character text.
+// scrollable cursor whose values are read whole as character text. A query's
+// rows come in blocks through bound buffers where the driver allows it.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "sources/odbc_bound_rows.h"
 #include "sources/odbc_connection.h"
 #include "sources/odbc_error.h"
 #include "sources/odbc_handle.h"
@@ -17,8 +20,8 @@ enum class FetchResult { kRow, kEnd, kError };
 
 class OdbcCursor {
  public:
-  OdbcCursor() = default;
-  ~OdbcCursor() = default;
+  OdbcCursor();
+  ~OdbcCursor();
   OdbcCursor(const OdbcCursor&) = delete;
   OdbcCursor& operator=(const OdbcCursor&) = delete;
 
@@ -54,6 +57,8 @@ class OdbcCursor {
   void ConfigureStatement();
   bool ApplyRowLimit(bool limited, uint64_t maxRows);
   bool ReadColumnNames(OdbcError* error);
+  void BindRows();
+  bool ReadPieces(int column, std::string* text, OdbcError* error);
   OdbcError StatementError(SQLRETURN code) const;
 
   OdbcConnection* connection_ = nullptr;
@@ -64,6 +69,8 @@ class OdbcCursor {
   uint64_t rowsPassed_ = 0;
   std::vector<std::string> columnNames_;
   std::vector<char> chunk_;
+  SQLUINTEGER getDataExtensions_ = 0;
+  std::unique_ptr<BoundRows> boundRows_;  // null: every value by SQLGetData
 };
 
 }  // namespace odbc

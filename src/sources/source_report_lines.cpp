@@ -8,31 +8,42 @@ std::string AccessCtrlSourceLine(const std::string& label) {
   return "<ACCTRLSOURCE>" + label + "</ACCTRLSOURCE>\r\n";
 }
 
-std::string ReportValueText(const std::string& columnName, std::string value) {
-  if (EqualsNoCase(columnName, "fldSQL")) {
-    for (char& c : value) {
-      if (c == '\n' || c == '\t' || c == '\r') c = ' ';
+namespace {
+
+void AppendReportValue(std::string* line, const std::string& value, bool flattensLineBreaks) {
+  const size_t start = line->size();
+  line->append(value);
+  for (auto c = line->begin() + static_cast<std::ptrdiff_t>(start); c != line->end(); ++c) {
+    switch (*c) {
+      case '<': *c = '{'; break;
+      case '>': *c = '}'; break;
+      case '\n':
+      case '\t':
+      case '\r':
+        if (flattensLineBreaks) *c = ' ';
+        break;
+      default: break;
     }
   }
-  for (char& c : value) {
-    if (c == '<') {
-      c = '{';
-    } else if (c == '>') {
-      c = '}';
-    }
+}
+
+}  // namespace
+
+RowLineBuilder::RowLineBuilder(const std::string& element, const std::vector<std::string>& columnNames)
+    : open_("<" + element + ">"), close_("</" + element + ">\r\n") {
+  columns_.reserve(columnNames.size());
+  for (const std::string& name : columnNames) {
+    columns_.push_back({"<" + name + ">", "</" + name + ">", EqualsNoCase(name, "fldSQL")});
   }
-  return value;
 }
 
-void RowLineBuilder::Begin() { line_ = "<" + element_ + ">"; }
+void RowLineBuilder::Begin(std::string* line) const { line->append(open_); }
 
-void RowLineBuilder::AddColumn(const std::string& columnName, const std::string& value) {
-  line_ += "<" + columnName + ">";
-  line_ += ReportValueText(columnName, value);
-  line_ += "</" + columnName + ">";
+void RowLineBuilder::AddColumn(std::string* line, size_t column, const std::string& value) const {
+  const ColumnTags& tags = columns_[column];
+  line->append(tags.open);
+  AppendReportValue(line, value, tags.flattensLineBreaks);
+  line->append(tags.close);
 }
 
-const std::string& RowLineBuilder::End() {
-  line_ += "</" + element_ + ">\r\n";
-  return line_;
-}
+void RowLineBuilder::End(std::string* line) const { line->append(close_); }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -107,6 +111,35 @@ TEST_F(RotatingLogTest, CollidingThreadsLoseNoEntry) {
   }
   for (std::thread& writer : writers) writer.join();
   EXPECT_EQ(Buffer(0).size(), 1000 * (kStampedOverhead + 5));
+}
+
+TEST_F(RotatingLogTest, EntriesOfSeveralThreadsStandInTimeOrder) {
+  // Writers that read the clock before they wait for the log would write an
+  // older second after a newer one where the clock turns; two turns under
+  // contention are enough to show it.
+  log.SetMaxSize(256 * 1024 * 1024);
+  std::atomic<bool> stop {false};
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 4; ++t) {
+    writers.emplace_back([this, &stop]() {
+      while (!stop) log.Write("entry", true);
+    });
+  }
+  const std::time_t start = std::time(nullptr);
+  while (std::time(nullptr) < start + 2) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  stop = true;
+  for (std::thread& writer : writers) writer.join();
+
+  std::istringstream lines(Buffer(0));
+  std::string line, previous;
+  size_t count = 0;
+  while (std::getline(lines, line)) {
+    std::string stamp = line.substr(1, 19);
+    ASSERT_LE(previous, stamp) << "entry " << count << " is older than the one before it";
+    previous = stamp;
+    ++count;
+  }
+  EXPECT_GT(count, 0u);
 }
 
 TEST(RotatingLogDirectory, DefaultIsLogsBesideTheExecutableOrTheExecutableDirectory) {

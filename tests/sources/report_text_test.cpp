@@ -1,7 +1,9 @@
 // The text of the rows as the report carries them, read through the driver.
 #include <gtest/gtest.h>
 
+#include "file_size_limit.h"
 #include "monitor_pass.h"
+#include "platform/file.h"
 #include "site_database.h"
 #include "sources/db_monitor.h"
 
@@ -30,6 +32,33 @@ TEST(ReportText, ValuesAreWrittenWholeWithOnlyAngleBracketsAndFldSqlChanged) {
             "<tblReg><ID>3</ID><Note>\xE9\xFC\x80</Note><FLDSQL></FLDSQL><Other></Other></tblReg>\r\n"
             "<tblReg><ID>4</ID><Note>" + longValue + "</Note><FLDSQL></FLDSQL><Other></Other></tblReg>\r\n");
   EXPECT_EQ(site.StoredPosition("tblReg"), 4u);
+}
+
+TEST(ReportText, FullDiskKeepsEveryWholeRowBeforeIt) {
+  // Rows are written many to one call; a disk that fills up part way still
+  // keeps exactly the whole rows that fit, and never part of one.
+  SiteDatabase site;
+  site.ListTables({{"tblTrans", "2000"}});
+  site.AddKeyedRows("tblTrans", 1, 1500);
+  CDBMonitor monitor;
+  const std::string path = site.dir().File("full.xml");
+  constexpr uint64_t kRoom = 20000;
+  {
+    platform::File report;
+    ASSERT_TRUE(report.Open(path, platform::File::Access::kWrite, platform::File::Disposition::kCreateAlways));
+    FileSizeLimit full(kRoom);
+    EXPECT_TRUE(monitor.ProcessSource(report));
+  }
+  std::string text;
+  ASSERT_TRUE(platform::ReadWholeFile(path, &text));
+  const std::vector<int> keys = RowKeys(text, "tblTrans");
+  ASSERT_FALSE(keys.empty());
+  EXPECT_EQ(keys, KeyRange(1, static_cast<int>(keys.size())));
+  EXPECT_LT(keys.size(), 1500u);
+  EXPECT_EQ(text.substr(text.size() - 13), "</tblTrans>\r\n");
+  // The next row would not have fit.
+  const size_t rowBytes = text.size() - text.rfind("<tblTrans>");
+  EXPECT_GT(text.size() + rowBytes + 2, kRoom);  // a later key has at most one more digit
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ int OpenFlags(File::Access access, File::Disposition disposition) {
     case File::Access::kRead: flags |= O_RDONLY; break;
     case File::Access::kWrite: flags |= O_WRONLY; break;
     case File::Access::kReadWrite: flags |= O_RDWR; break;
+    case File::Access::kAppend: flags |= O_WRONLY | O_APPEND; break;
   }
   switch (disposition) {
     case File::Disposition::kOpenExisting: break;
@@ -68,7 +69,7 @@ bool File::Open(const std::string& path, Access access, Disposition disposition,
   // The lock stands for "no sharing": it excludes other exclusive opens of
   // the same file by any thread or process until this handle is closed.
   int lockMode = share == Share::kExclusive ? LOCK_EX : LOCK_SH;
-  if (flock(fd, lockMode | LOCK_NB) != 0) {
+  if (access != Access::kAppend && flock(fd, lockMode | LOCK_NB) != 0) {
     ::close(fd);
     return Fail(kErrSharingViolation);
   }
