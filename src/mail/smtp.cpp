@@ -51,6 +51,21 @@ bool SplitServerName(const std::string& serverName, std::string* host, uint16_t*
   return true;
 }
 
+enum class LoginPrompt { kUnknown, kUserName, kPassword };
+
+// Servers word the two prompts differently ("Username:", "User Name" with a
+// trailing NUL, "PASSWORD:"); the words count, not their case, blanks, the
+// colon or a NUL.
+LoginPrompt ClassifyLoginPrompt(std::string_view prompt) {
+  std::string words;
+  for (char c : prompt) {
+    if (c != ' ' && c != ':' && c != '\0') words.push_back(c);
+  }
+  if (EqualsNoCase(words, "username")) return LoginPrompt::kUserName;
+  if (EqualsNoCase(words, "password")) return LoginPrompt::kPassword;
+  return LoginPrompt::kUnknown;
+}
+
 }  // namespace
 
 CSmtp::CSmtp() : port(platform::LookUpServicePort("smtp", "tcp", 25)) {}
@@ -160,14 +175,11 @@ int CSmtp::AnswerChallenge() {
   CBase64Codec codec;
   for (;;) {
     const std::string challenge = lastReply_.size() > 4 ? lastReply_.substr(4) : std::string();
-    const std::string prompt(codec.Decode(challenge));
     const std::string* answer = nullptr;
-    if (EqualsNoCase(prompt, "Username:")) {
-      answer = &authUser;
-    } else if (EqualsNoCase(prompt, "Password:")) {
-      answer = &authPassword;
-    } else {
-      return Fail(334);
+    switch (ClassifyLoginPrompt(codec.Decode(challenge))) {
+      case LoginPrompt::kUserName: answer = &authUser; break;
+      case LoginPrompt::kPassword: answer = &authPassword; break;
+      case LoginPrompt::kUnknown: return CancelLogin();
     }
     int code = SendCommand(std::string(codec.Encode(*answer)) + "\r\n");
     if (code == 535) {
@@ -180,6 +192,16 @@ int CSmtp::AnswerChallenge() {
     if (code == 235) return 0;
     return Fail(code);
   }
+}
+
+// A prompt we cannot answer: "*" ends the exchange (RFC 4954), so the next
+// command is not taken for an answer. The prompt is what the caller is told
+// of, with 334, not the server's reply to the cancel.
+int CSmtp::CancelLogin() {
+  const std::string prompt = lastReply_;
+  if (SendCommand("*\r\n") == -1) return Fail(-1);
+  lastReply_ = prompt;
+  return Fail(334);
 }
 
 int CSmtp::SendMessage(CMailMessage& message) {
@@ -222,7 +244,10 @@ int CSmtp::SendMessage(CMailMessage& message) {
 
   std::string text;
   message.BuildMessageText(text);
-  text += "\r\n.\r\n";
+  // The final period needs a line of its own; a line end of the text's own
+  // must not be doubled, or the last part gains an empty line.
+  const bool endsWithLineEnd = text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0;
+  text += endsWithLineEnd ? ".\r\n" : "\r\n.\r\n";
   step_ = SmtpStep::kMessage;
   code = SendCommand(text);
   return code == 250 ? 0 : Fail(code);

@@ -85,6 +85,7 @@ class CSmtp {
   int Hello();
   int Authenticate();
   int AnswerChallenge();
+  int CancelLogin();
   int MailFrom(const std::string& command);
   int Quit();
 

@@ -20,19 +20,7 @@ import threading
 import warnings
 
 from aiosmtpd.controller import Controller
-from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
-
-
-class LoginPromptSmtp(SMTP):
-    # The prompts most servers send; aiosmtpd's own are "User Name\0" and
-    # "Password\0".
-    AuthLoginUsernameChallenge = "Username:"
-    AuthLoginPasswordChallenge = "Password:"
-
-
-class LoginPromptController(Controller):
-    def factory(self):
-        return LoginPromptSmtp(self.handler, **self.SMTP_kwargs)
+from aiosmtpd.smtp import AuthResult, LoginPassword
 
 
 class SaveToDirectory:
@@ -85,7 +73,7 @@ def main(argv):
         # Not handled: aiosmtpd then answers a failure with 535 itself.
         return AuthResult(success=ok, handled=False, auth_data=auth_data)
 
-    controller = LoginPromptController(
+    controller = Controller(
         SaveToDirectory(directory),
         hostname="127.0.0.1",
         port=port,
