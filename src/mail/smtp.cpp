@@ -241,15 +241,69 @@ int CSmtp::SendMessage(CMailMessage& message) {
   step_ = SmtpStep::kData;
   code = SendCommand("DATA\r\n");
   if (code != 354) return Fail(code);
+  step_ = SmtpStep::kMessage;
+  return SendMessageText(message);
+}
 
-  std::string text;
-  message.BuildMessageText(text);
+// Writes the message to the connection in pieces of kPieceSize, or only
+// counts it; ends the data with its final period.
+class CSmtp::DataWriter : public ContentSink {
+ public:
+  DataWriter(CSmtp* smtp, uint64_t total) : smtp_(smtp), total_(total) {}
+
+  bool Write(std::string_view text) override {
+    if (text.empty()) return true;
+    tail_.append(text.substr(text.size() - std::min<size_t>(text.size(), 2)));
+    tail_.erase(0, tail_.size() - std::min<size_t>(tail_.size(), 2));
+    count_ += text.size();
+    if (smtp_ == nullptr) return true;
+    pending_.append(text);
+    return SendPieces(false);
+  }
+
   // The final period needs a line of its own; a line end of the text's own
   // must not be doubled, or the last part gains an empty line.
-  const bool endsWithLineEnd = text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0;
-  text += endsWithLineEnd ? ".\r\n" : "\r\n.\r\n";
-  step_ = SmtpStep::kMessage;
-  code = SendCommand(text);
+  bool EndData() { return Write(tail_ == "\r\n" ? ".\r\n" : "\r\n.\r\n") && SendPieces(true); }
+
+  uint64_t Count() const { return count_; }
+  // The start of the message, which stands for the command in the hooks.
+  const char* Command() const { return firstPiece_.c_str(); }
+
+ private:
+  bool SendPieces(bool all) {
+    size_t at = 0;
+    while (pending_.size() - at >= kPieceSize || (all && at < pending_.size())) {
+      const std::string_view piece =
+          std::string_view(pending_).substr(at, std::min(kPieceSize, pending_.size() - at));
+      if (firstPiece_.empty()) firstPiece_ = std::string(piece);
+      if (!smtp_->SendText(Command(), piece)) return false;
+      at += piece.size();
+      sent_ += piece.size();
+      if (total_ > kPieceSize && smtp_->OnSendProgress(Command(), sent_, total_) == 0) return false;
+    }
+    pending_.erase(0, at);
+    return true;
+  }
+
+  CSmtp* smtp_;  // null: count only
+  uint64_t total_;
+  uint64_t count_ = 0;
+  uint64_t sent_ = 0;
+  std::string tail_;  // the last two characters written
+  std::string pending_;
+  std::string firstPiece_;
+};
+
+// The message is rendered twice, once to learn its length for the
+// progress hook and once onto the connection; neither holds it whole.
+int CSmtp::SendMessageText(CMailMessage& message) {
+  const MessageLayout layout = message.PrepareMessageText();
+  DataWriter counter(nullptr, 0);
+  if (!message.WriteMessageText(layout, counter) || !counter.EndData()) return Fail(-1);
+  DiscardUnreadInput();
+  DataWriter writer(this, counter.Count());
+  if (!message.WriteMessageText(layout, writer) || !writer.EndData()) return Fail(-1);
+  const int code = ReadReplyCode(writer.Command());
   return code == 250 ? 0 : Fail(code);
 }
 
@@ -288,6 +342,10 @@ int CSmtp::SendCommandText(const char* command, std::string_view text) {
     DiscardUnreadInput();
     if (!SendText(command, text)) return -1;
   }
+  return ReadReplyCode(command);
+}
+
+int CSmtp::ReadReplyCode(const char* command) {
   if (!ReadReply()) return -1;
   const int code = ReplyCode(lastReply_);
   OnReply(command, code, lastReply_);

@@ -74,6 +74,9 @@ class CSmtp {
   virtual int OnSendProgress(const char* command, size_t sent, size_t total);
 
  private:
+  class DataWriter;
+  int SendMessageText(CMailMessage& message);
+  int ReadReplyCode(const char* command);
   int SendCommandText(const char* command, std::string_view text);
   bool SendText(const char* command, std::string_view text);
   bool ReadReply();
