@@ -100,6 +100,8 @@ SendMailResult SendMail(const SendMailFields& fields, int replyTimeoutSeconds) {
   smtp.replyTimeout = replyTimeoutSeconds;
   smtp.authUser = fields.userId;
   smtp.authPassword = fields.password;
+  smtp.security = fields.security;
+  smtp.caFile = fields.caFile;
 
   int code = -1;
   if (smtp.Connect(server)) {
@@ -125,7 +127,9 @@ SendMailResult SendMail(const SendMailFields& fields, int replyTimeoutSeconds) {
     return Failure(SendMailStep::kLogin, smtp.loginCode, smtp.loginReply, server);
   }
   if (smtp.failedStep == SendMailStep::kNone) return Failure(SendMailStep::kSender, code, "", server);
-  return Failure(smtp.failedStep, smtp.failedCode, smtp.failedReply, server);
+  SendMailResult failure = Failure(smtp.failedStep, smtp.failedCode, smtp.failedReply, server);
+  if (smtp.failedStep == SendMailStep::kTls && smtp.failedCode == -1) failure.tlsError = smtp.TlsError();
+  return failure;
 }
 
 const char* SendMailStepName(SendMailStep step) {
@@ -136,6 +140,7 @@ const char* SendMailStepName(SendMailStep step) {
     case SendMailStep::kConnect: return "the connection";
     case SendMailStep::kGreeting: return "the server's greeting";
     case SendMailStep::kHello: return "the greeting (EHLO/HELO)";
+    case SendMailStep::kTls: return "the secure connection (TLS)";
     case SendMailStep::kLogin: return "the login (AUTH LOGIN)";
     case SendMailStep::kSender: return "the sender (MAIL FROM)";
     case SendMailStep::kRecipient: return "the recipient (RCPT TO)";
@@ -165,6 +170,10 @@ std::string DescribeSendMailResult(const SendMailResult& result) {
                        result.server.c_str());
     default:
       break;
+  }
+  if (!result.tlsError.empty()) {
+    return StrFormat("The mail was not sent: the secure connection (TLS) with %s failed: %s.",
+                     result.server.c_str(), result.tlsError.c_str());
   }
   if (result.failedStep == SendMailStep::kLogin && result.replyCode == 334) {
     CBase64Codec codec;

@@ -66,6 +66,20 @@ LoginPrompt ClassifyLoginPrompt(std::string_view prompt) {
   return LoginPrompt::kUnknown;
 }
 
+// Whether an EHLO reply lists the STARTTLS extension on one of its lines.
+bool OffersStartTls(const std::string& reply) {
+  size_t start = 0;
+  while (start < reply.size()) {
+    size_t end = reply.find('\n', start);
+    if (end == std::string::npos) end = reply.size();
+    std::string_view line = std::string_view(reply).substr(start, end - start);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+    if (line.size() > 4 && EqualsNoCase(line.substr(4), "STARTTLS")) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 CSmtp::CSmtp() : port(platform::LookUpServicePort("smtp", "tcp", 25)) {}
@@ -89,14 +103,22 @@ int CSmtp::Fail(int code) {
 
 bool CSmtp::Connect(const std::string& serverName) {
   Close();
-  std::string host;
-  uint16_t serverPort = port;
+  tlsError_.clear();
+  uint16_t serverPort = security == SmtpSecurity::kImplicitTls ? kImplicitTlsPort : port;
   step_ = SmtpStep::kConnect;
-  if (!SplitServerName(serverName, &host, &serverPort)) return false;
+  if (!SplitServerName(serverName, &host_, &serverPort)) return false;
   // An unreachable server must not hold the caller longer than a reply may.
-  if (!socket_.Connect(host, serverPort, TimeoutMs())) {
+  if (!socket_.Connect(host_, serverPort, TimeoutMs())) {
     Close();
     return false;
+  }
+  if (security == SmtpSecurity::kImplicitTls) {
+    step_ = SmtpStep::kTls;
+    if (!Handshake(host_)) {
+      Fail(-1);
+      Close();
+      return false;
+    }
   }
   step_ = SmtpStep::kGreeting;
   const int greeting = SendCommand(nullptr);
@@ -115,10 +137,45 @@ bool CSmtp::Connect(const std::string& serverName) {
 void CSmtp::Close() {
   if (socket_.IsOpen()) {
     if (connected_) Quit();
+    if (tls_) tls_->Shutdown();
+    tls_.reset();
     socket_.Close();
   }
+  tls_.reset();
   connected_ = false;
   esmtp_ = false;
+}
+
+bool CSmtp::Handshake(const std::string& host) {
+  platform::TlsClientOptions options;
+  options.hostName = host;
+  options.extraCaFile = caFile;
+  options.timeoutMs = TimeoutMs();
+  tls_ = platform::StartTlsClient(socket_, options, &tlsError_);
+  return tls_ != nullptr;
+}
+
+long CSmtp::Send(const void* data, size_t size) {
+  return tls_ ? tls_->Send(data, size) : socket_.Send(data, size);
+}
+
+long CSmtp::Receive(void* buffer, size_t size) {
+  return tls_ ? tls_->Receive(buffer, size) : socket_.Receive(buffer, size);
+}
+
+platform::WaitResult CSmtp::WaitReadable(uint32_t timeoutMs) {
+  return tls_ ? tls_->WaitReadable(timeoutMs) : socket_.WaitReadable(timeoutMs);
+}
+
+platform::WaitResult CSmtp::WaitWritable(uint32_t timeoutMs) {
+  return tls_ ? tls_->WaitWritable(timeoutMs) : socket_.WaitWritable(timeoutMs);
+}
+
+int CSmtp::FailWithoutReply(const std::string& why) {
+  tlsError_ = why;
+  lastReply_.clear();
+  OnFailure(-1, lastReply_);
+  return -1;
 }
 
 int CSmtp::Quit() {
@@ -134,9 +191,32 @@ int CSmtp::Hello() {
   std::string name = platform::LocalComputerName();
   if (name.empty()) name = "localhost";
   std::string command = "EHLO " + name + "\r\n";
+  const int code = SayHello(command);
+  if (code != 0) return code;
+  connected_ = true;
+  if (!tls_ && security != SmtpSecurity::kImplicitTls && esmtp_ && OffersStartTls(lastReply_)) {
+    const int started = StartTls();
+    if (started != 0) return started;
+    // What the server offers may change inside TLS, so it is asked again.
+    const int again = SayHello(command);
+    if (again != 0) return again;
+  }
+  if (!tls_ && security != SmtpSecurity::kTlsWhenOffered) {
+    step_ = SmtpStep::kTls;
+    return FailWithoutReply("the server does not offer TLS (STARTTLS), and the SMTP settings require it");
+  }
+  // A server that insists on a login answers MAIL FROM with 530, which
+  // leads back to Authenticate, so a refused login is not final here.
+  if (esmtp_) Authenticate();
+  return 0;
+}
+
+// EHLO, or HELO when EHLO is refused or not to be tried. 0 or the code.
+int CSmtp::SayHello(std::string& command) {
   step_ = SmtpStep::kHello;
   int code = 0;
   esmtp_ = false;
+  command.replace(0, 2, "EH");
   if (useEsmtp) {
     code = SendCommand(command);
     esmtp_ = code == 250;
@@ -146,10 +226,16 @@ int CSmtp::Hello() {
     code = SendCommand(command);
     if (code != 250) return Fail(code);
   }
-  connected_ = true;
-  // A server that insists on a login answers MAIL FROM with 530, which
-  // leads back to Authenticate, so a refused login is not final here.
-  if (esmtp_) Authenticate();
+  return 0;
+}
+
+// Once the server lists STARTTLS, nothing goes in plain text any more: a
+// refusal or a failed handshake ends the connection, never a fallback.
+int CSmtp::StartTls() {
+  step_ = SmtpStep::kTls;
+  const int code = SendCommand("STARTTLS\r\n");
+  if (code != 220) return Fail(code);
+  if (!Handshake(host_)) return Fail(-1);
   return 0;
 }
 
@@ -355,17 +441,17 @@ int CSmtp::ReadReplyCode(const char* command) {
 // Throws away whatever the server sent beyond the last reply.
 void CSmtp::DiscardUnreadInput() {
   char scratch[kPieceSize];
-  while (socket_.WaitReadable(0) == platform::WaitResult::kReady) {
-    if (socket_.Receive(scratch, sizeof scratch) <= 0) break;
+  while (WaitReadable(0) == platform::WaitResult::kReady) {
+    if (Receive(scratch, sizeof scratch) <= 0) break;
   }
 }
 
 bool CSmtp::SendText(const char* command, std::string_view text) {
   size_t sent = 0;
   while (sent < text.size()) {
-    if (socket_.WaitWritable(TimeoutMs()) != platform::WaitResult::kReady) return false;
+    if (WaitWritable(TimeoutMs()) != platform::WaitResult::kReady) return false;
     const size_t piece = std::min(kPieceSize, text.size() - sent);
-    const long count = socket_.Send(text.data() + sent, piece);
+    const long count = Send(text.data() + sent, piece);
     if (count < 0) return false;
     sent += static_cast<size_t>(count);
     if (count > 0 && text.size() > kPieceSize &&
@@ -392,7 +478,7 @@ bool CSmtp::ReadReply() {
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     if (elapsedMs >= limitMs) break;
     const platform::WaitResult wait =
-        socket_.WaitReadable(static_cast<uint32_t>(limitMs - elapsedMs));
+        WaitReadable(static_cast<uint32_t>(limitMs - elapsedMs));
     if (wait == platform::WaitResult::kError) {
       failed = true;
       break;
@@ -400,7 +486,7 @@ bool CSmtp::ReadReply() {
     lastWaitTimedOut = wait == platform::WaitResult::kTimeout;
     if (lastWaitTimedOut) continue;
     char piece[kPieceSize];
-    const long count = socket_.Receive(piece, sizeof piece);
+    const long count = Receive(piece, sizeof piece);
     if (count <= 0) {
       failed = true;
       break;
