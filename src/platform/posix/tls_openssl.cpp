@@ -6,6 +6,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -110,9 +111,20 @@ class OpenSslChannel : public TlsChannel {
     }
   }
 
+  // Ready only when text (or the session's end) can be read: records that
+  // carry none, such as the session tickets sent after the handshake, are
+  // taken in here, so a reader is never left waiting on them.
   WaitResult WaitReadable(uint32_t timeoutMs) override {
-    if (SSL_has_pending(session_.get())) return WaitResult::kReady;
-    return socket_.WaitReadable(timeoutMs);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      if (HasReadableText()) return WaitResult::kReady;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      const WaitResult wait = socket_.WaitReadable(static_cast<uint32_t>(std::max<int64_t>(0, left.count())));
+      if (wait != WaitResult::kReady) return wait;
+      // A closed or failed connection is for Receive to report.
+      if (!ReceiveIncoming()) return WaitResult::kReady;
+    }
   }
 
   WaitResult WaitWritable(uint32_t timeoutMs) override { return socket_.WaitWritable(timeoutMs); }
@@ -128,6 +140,17 @@ class OpenSslChannel : public TlsChannel {
   static bool Failed(const std::string& text, std::string* error) {
     *error = text;
     return false;
+  }
+
+  // Whether a read would bring text or the session's end without waiting.
+  bool HasReadableText() {
+    char byte;
+    const int peeked = SSL_peek(session_.get(), &byte, 1);
+    if (peeked > 0) return true;
+    const int reason = SSL_get_error(session_.get(), peeked);
+    ERR_clear_error();
+    SendOutgoing();
+    return reason != SSL_ERROR_WANT_READ;
   }
 
   // Hands everything the session has written to the network.
