@@ -102,6 +102,34 @@ TEST(SmtpDialogue, APromptWithOtherWordingIsCancelledAndFailsTheLoginWith334) {
   EXPECT_EQ(lines.back(), "QUIT");
 }
 
+// Once STARTTLS is listed nothing goes in plain text: a refusal or a peer
+// that does not speak TLS ends the connection before any login.
+TEST(SmtpDialogue, AStartTlsThatGoesWrongNeverFallsBackToPlainText) {
+  const PeerStep offer = On("EHLO ", "250-peer\r\n250-STARTTLS\r\n250 AUTH LOGIN\r\n");
+  struct Case {
+    const char* name;
+    PeerStep answer;
+    int code;
+    std::vector<std::string> lines;  // what the peer saw
+  } cases[] = {
+      {"refused", On("STARTTLS", "454 4.7.0 TLS not available\r\n"), 454, {"EHLO", "STARTTLS", "QUIT"}},
+      {"no TLS after 220", {"STARTTLS", {"220 go ahead\r\n", "this is not TLS\r\n"}, 0, false, true},
+       -1, {"EHLO", "STARTTLS"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedSmtpPeer peer({Greeting(), offer, c.answer});
+    RecordingSmtp smtp;
+    UseAccount(smtp);
+    EXPECT_FALSE(smtp.Connect(peer.Address()));
+    EXPECT_EQ(smtp.failures, std::vector<int>{c.code});
+    EXPECT_EQ(smtp.failedAt.back().first, SmtpStep::kTls);
+    std::vector<std::string> seen;
+    for (const std::string& line : peer.Lines()) seen.push_back(line.substr(0, line.find(' ')));
+    EXPECT_EQ(seen, c.lines);
+  }
+}
+
 TEST(SmtpDialogue, A530AtMailFromLeadsToALoginAndAnotherTry) {
   ScriptedSmtpPeer peer(Join({{Greeting(), On("HELO ", "250 peer\r\n"),
                                On("MAIL FROM: <agent@site.example>", "530 log in first\r\n")},
