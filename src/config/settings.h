@@ -44,6 +44,12 @@ class CSettings {
   void SetSmtpLoginID(const std::string& loginId);
   std::string GetSmtpPassword();
   void SetSmtpPassword(const std::string& password);
+  // "Security" (REG_DWORD): 0 = TLS when the server offers it, 1 = require
+  // it, 2 = TLS from the first byte; an unknown value reads as 1, since it
+  // was surely meant to be safer than the default.
+  uint32_t GetSmtpSecurity();
+  // "CA Certificate File": a PEM file trusted beside the system's store.
+  std::string GetSmtpCaFile();
 
   std::string GetVersionText();
   std::string GetDisplayVersion();

@@ -10,6 +10,22 @@
 
 namespace {
 constexpr char kPasswordValue[] = "Password";
+constexpr char kSecurityValue[] = "Security";
+constexpr char kCaFileValue[] = "CA Certificate File";
+constexpr uint32_t kSecurityWhenOffered = 0;
+constexpr uint32_t kSecurityRequired = 1;
+constexpr uint32_t kSecurityImplicit = 2;
+}  // namespace
+
+uint32_t CSettings::GetSmtpSecurity() {
+  const uint32_t value = ReadRegDWORD(kSectionSmtp, kSecurityValue, kSecurityWhenOffered);
+  return value > kSecurityImplicit ? kSecurityRequired : value;
+}
+
+std::string CSettings::GetSmtpCaFile() {
+  std::string path;
+  ReadRegString(kSectionSmtp, kCaFileValue, path);
+  return path;
 }
 
 std::string CSettings::GetSmtpPassword() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "mail/content_encoder.h"
 #include "mail/header_list.h"
 #include "mail/mail_address.h"
 #include "mail/mail_body_part.h"
@@ -16,6 +17,13 @@ enum MultipartKind : int32_t {
   kMultipartMixed = 1,
   kMultipartAlternative = 2,
   kMultipartRelated = 3,
+};
+
+// The fixed frame of one rendering: the header lines and the boundaries.
+struct MessageLayout {
+  std::string head;
+  std::string outer;  // empty for a single part
+  std::string inner;  // the nested multipart/alternative's, when there is one
 };
 
 // What we call ourselves in the X-Mailer field.
@@ -58,6 +66,13 @@ class CMailMessage {
   // regenerates the generated fields, and a multipart kind chosen by the
   // first call stays.
   void BuildMessageText(std::string& text);
+  // The same in two steps, for a message too large to hold: the fields and
+  // boundaries are fixed once, then the text is written to a sink in pieces
+  // (attachments read while they are written) as often as wanted, each
+  // time the same. False when the sink stopped, or an attachment could not
+  // be read to its end once its part had begun.
+  MessageLayout PrepareMessageText();
+  bool WriteMessageText(const MessageLayout& layout, ContentSink& sink);
   // The paths of the attachments the last rendering left out because their
   // files could not be read (missing, shrunk, or held open by another
   // process), in the order they were added.
@@ -65,8 +80,8 @@ class CMailMessage {
 
  private:
   void WriteBodyPart(const CMailBodyPart& part, const std::string& boundary, std::string& text);
-  void WriteAttachment(const CMailAttachment& attachment, const std::string& boundary,
-                       std::string& text);
+  bool WriteAttachment(const CMailAttachment& attachment, const std::string& boundary,
+                       std::string& text, ContentSink& sink);
 
   CMailAddress sender_;
   std::vector<CMailAddress> to_;

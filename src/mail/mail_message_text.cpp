@@ -1,9 +1,11 @@
 // Rendering of a CMailMessage into the text sent after DATA.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 
 #include "common/strformat.h"
 #include "common/strings.h"
+#include "mail/content_encoder.h"
 #include "mail/content_type.h"
 #include "mail/mail_header_text.h"
 #include "mail/mail_message.h"
@@ -32,21 +34,23 @@ bool IsTextType(const std::string& type) {
   return type.size() >= 5 && EqualsNoCase(std::string_view(type).substr(0, 5), "text/");
 }
 
-// The whole file, read while no one else holds it open.
-bool ReadAttachmentFile(const std::string& path, std::string* bytes) {
-  platform::File file;
-  if (!file.Open(path, platform::File::Access::kRead, platform::File::Disposition::kOpenExisting,
-                 platform::File::Share::kExclusive)) {
-    return false;
-  }
-  const int64_t size = file.Size();
-  if (size < 0) return false;
-  bytes->assign(static_cast<size_t>(size), '\0');
-  size_t total = 0;
-  while (total < bytes->size()) {
+// Files are read and encoded in pieces of this size, so a log of any size
+// costs a few pieces of memory.
+constexpr size_t kFilePiece = 256 * 1024;
+
+// Reads the first size bytes of an open file piece by piece from its
+// start; false when they cannot all be read (the file shrank, or a read
+// failed) or when use stops.
+template <typename UsePiece>
+bool ReadFilePieces(platform::File& file, int64_t size, UsePiece usePiece) {
+  if (!file.SeekTo(0)) return false;
+  std::string piece(kFilePiece, '\0');
+  for (int64_t left = size; left > 0;) {
     size_t read = 0;
-    if (!file.Read(bytes->data() + total, bytes->size() - total, &read) || read == 0) return false;
-    total += read;
+    const size_t wanted = static_cast<size_t>(std::min<int64_t>(left, kFilePiece));
+    if (!file.Read(piece.data(), wanted, &read) || read == 0) return false;
+    if (!usePiece(std::string_view(piece.data(), read))) return false;
+    left -= static_cast<int64_t>(read);
   }
   return true;
 }
@@ -60,17 +64,20 @@ std::string FileNamePart(const std::string& path) {
 
 void CMailMessage::BuildMessageText(std::string& text) {
   text.clear();
-  omittedAttachments_.clear();
-  headers_.Remove("Content-Type");
+  StringSink sink(text);
+  WriteMessageText(PrepareMessageText(), sink);
+}
 
-  std::string outer;
+MessageLayout CMailMessage::PrepareMessageText() {
+  MessageLayout layout;
+  headers_.Remove("Content-Type");
   if (bodyParts_.size() + attachments_.size() > 1) {
-    outer = Boundary("000");
+    layout.outer = Boundary("000");
     if (multipartKind_ == kMultipartAutomatic) {
       multipartKind_ = attachments_.empty() ? kMultipartAlternative : kMultipartMixed;
     }
     headers_.Append("Content-Type", std::string("multipart/") + MultipartSubtype(multipartKind_) +
-                                        ";\r\n\tboundary=\"" + outer + "\"");
+                                        ";\r\n\tboundary=\"" + layout.outer + "\"");
   }
   headers_.Replace("MIME-Version", "1.0");
   headers_.Remove("Message-ID");
@@ -78,13 +85,21 @@ void CMailMessage::BuildMessageText(std::string& text) {
   PrepareHeaders();
 
   for (int i = headers_.Count() - 1; i >= 0; --i) {
-    text += headers_.Name(i) + ": " + headers_.Value(i) + "\r\n";
+    layout.head += headers_.Name(i) + ": " + headers_.Value(i) + "\r\n";
   }
-  if (!outer.empty()) text += StrFormat("\r\n%s\r\n", kPreamble);
+  if (!attachments_.empty() && bodyParts_.size() > 1 && !layout.outer.empty()) {
+    layout.inner = Boundary("001");
+  }
+  return layout;
+}
 
-  std::string inner;
-  if (!attachments_.empty() && bodyParts_.size() > 1 && !outer.empty()) {
-    inner = Boundary("001");
+bool CMailMessage::WriteMessageText(const MessageLayout& layout, ContentSink& sink) {
+  omittedAttachments_.clear();
+  const std::string& outer = layout.outer;
+  const std::string& inner = layout.inner;
+  std::string text = layout.head;
+  if (!outer.empty()) text += StrFormat("\r\n%s\r\n", kPreamble);
+  if (!inner.empty()) {
     text += "\r\n--" + outer + "\r\nContent-Type: multipart/alternative;\r\n\tboundary=\"" + inner +
             "\"\r\n";
   }
@@ -93,9 +108,10 @@ void CMailMessage::BuildMessageText(std::string& text) {
   }
   if (!inner.empty()) text += "\r\n--" + inner + "--\r\n";
   for (const CMailAttachment& attachment : attachments_) {
-    WriteAttachment(attachment, outer, text);
+    if (!WriteAttachment(attachment, outer, text, sink)) return false;
   }
   if (!outer.empty()) text += "\r\n--" + outer + "--\r\n";
+  return sink.Write(text);
 }
 
 void CMailMessage::WriteBodyPart(const CMailBodyPart& part, const std::string& boundary,
@@ -113,15 +129,32 @@ void CMailMessage::WriteBodyPart(const CMailBodyPart& part, const std::string& b
   text += "\r\n\r\n" + encoded;
 }
 
-void CMailMessage::WriteAttachment(const CMailAttachment& attachment, const std::string& boundary,
-                                   std::string& text) {
+// Writes text (what came before) and then the attachment to the sink,
+// leaving text empty; false when the sink stopped or the file could not be
+// read to its end after part of it went out.
+bool CMailMessage::WriteAttachment(const CMailAttachment& attachment, const std::string& boundary,
+                                   std::string& text, ContentSink& sink) {
   // An unreadable file is left out; it still counted for the structure.
   // The caller learns of it from GetOmittedAttachments.
-  std::string bytes;
-  if (!ReadAttachmentFile(attachment.path, &bytes)) {
-    omittedAttachments_.push_back(attachment.path);
-    return;
+  platform::File file;
+  int64_t size = -1;
+  if (file.Open(attachment.path, platform::File::Access::kRead,
+                platform::File::Disposition::kOpenExisting, platform::File::Share::kExclusive)) {
+    size = file.Size();
   }
+  int encoding = attachment.transferEncoding;
+  EncodingChooser chooser;
+  const bool readable = size >= 0 && (encoding != kEncodingAutomatic ||
+                                      ReadFilePieces(file, size, [&](std::string_view piece) {
+                                        chooser.Add(piece);
+                                        return true;
+                                      }));
+  if (!readable) {
+    omittedAttachments_.push_back(attachment.path);
+    return true;
+  }
+  if (encoding == kEncodingAutomatic) encoding = chooser.Choice();
+  const char* encodingName = TransferEncodingName(encoding);
   if (!boundary.empty()) text += "\r\n--" + boundary + "\r\n";
 
   const std::string displayName =
@@ -131,15 +164,18 @@ void CMailMessage::WriteAttachment(const CMailAttachment& attachment, const std:
   text += "Content-Type: " + SingleLine(type);
   if (IsTextType(type)) text += ";\r\n\tcharset=" + QuotedString(attachment.charset);
   text += ";\r\n\tname=" + QuotedString(displayName) + "\r\n";
-
-  std::string encoded;
-  std::string encodingName;
-  EncodeContent(attachment.transferEncoding, encoded, encodingName, bytes.data(), bytes.size());
-  text += "Content-Transfer-Encoding: " + encodingName + "\r\n";
+  text += "Content-Transfer-Encoding: " + std::string(encodingName != nullptr ? encodingName : "") + "\r\n";
   text += std::string("Content-Disposition: ") + (attachment.isInline ? "inline" : "attachment");
   text += ";\r\n\tfilename=" + QuotedString(displayName);
   if (!attachment.contentId.empty()) {
     text += "\r\nContent-ID: <" + SingleLine(attachment.contentId) + ">";
   }
-  text += "\r\n\r\n" + encoded;
+  text += "\r\n\r\n";
+  if (!sink.Write(text)) return false;
+  text.clear();
+  if (encodingName == nullptr) return true;
+
+  ContentEncoder encoder(static_cast<TransferEncoding>(encoding), sink);
+  return ReadFilePieces(file, size, [&](std::string_view piece) { return encoder.Add(piece); }) &&
+         encoder.Finish();
 }

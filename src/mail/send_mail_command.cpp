@@ -4,6 +4,7 @@
 
 #include "common/strformat.h"
 #include "common/strings.h"
+#include "mail/base64_codec.h"
 #include "mail/smtp.h"
 
 namespace {
@@ -11,6 +12,15 @@ namespace {
 constexpr const char kTextCharset[] = "iso-8859-1";
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
+
+// A server's text fit to show: control bytes (a prompt's trailing NUL) go.
+std::string PrintableText(const std::string& text) {
+  std::string shown;
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x20) shown.push_back(c);
+  }
+  return shown;
+}
 
 // A CSmtp that keeps the last failure with its step, and the first refused
 // login, which is what the user can mend when the server then insists on
@@ -26,19 +36,25 @@ class SendMailSmtp : public CSmtp {
 
  protected:
   int OnRejected(int code, const std::string& reply) override {
-    if (Step() == SmtpStep::kLogin && !loginRefused) {
-      loginRefused = true;
-      loginCode = code;
-      loginReply = reply;
-    }
+    NoteLoginFailure(code, reply);
     return 0;
   }
 
   int OnFailure(int code, const std::string& reply) override {
+    // A prompt the client could not answer ends the login as a refusal does.
+    NoteLoginFailure(code, reply);
     failedStep = Step();
     failedCode = code;
     failedReply = code == -1 ? std::string() : reply;
     return 0;
+  }
+
+ private:
+  void NoteLoginFailure(int code, const std::string& reply) {
+    if (Step() != SmtpStep::kLogin || loginRefused || code == -1) return;
+    loginRefused = true;
+    loginCode = code;
+    loginReply = reply;
   }
 };
 
@@ -84,6 +100,8 @@ SendMailResult SendMail(const SendMailFields& fields, int replyTimeoutSeconds) {
   smtp.replyTimeout = replyTimeoutSeconds;
   smtp.authUser = fields.userId;
   smtp.authPassword = fields.password;
+  smtp.security = fields.security;
+  smtp.caFile = fields.caFile;
 
   int code = -1;
   if (smtp.Connect(server)) {
@@ -109,7 +127,9 @@ SendMailResult SendMail(const SendMailFields& fields, int replyTimeoutSeconds) {
     return Failure(SendMailStep::kLogin, smtp.loginCode, smtp.loginReply, server);
   }
   if (smtp.failedStep == SendMailStep::kNone) return Failure(SendMailStep::kSender, code, "", server);
-  return Failure(smtp.failedStep, smtp.failedCode, smtp.failedReply, server);
+  SendMailResult failure = Failure(smtp.failedStep, smtp.failedCode, smtp.failedReply, server);
+  if (smtp.failedStep == SendMailStep::kTls && smtp.failedCode == -1) failure.tlsError = smtp.TlsError();
+  return failure;
 }
 
 const char* SendMailStepName(SendMailStep step) {
@@ -120,6 +140,7 @@ const char* SendMailStepName(SendMailStep step) {
     case SendMailStep::kConnect: return "the connection";
     case SendMailStep::kGreeting: return "the server's greeting";
     case SendMailStep::kHello: return "the greeting (EHLO/HELO)";
+    case SendMailStep::kTls: return "the secure connection (TLS)";
     case SendMailStep::kLogin: return "the login (AUTH LOGIN)";
     case SendMailStep::kSender: return "the sender (MAIL FROM)";
     case SendMailStep::kRecipient: return "the recipient (RCPT TO)";
@@ -149,6 +170,18 @@ std::string DescribeSendMailResult(const SendMailResult& result) {
                        result.server.c_str());
     default:
       break;
+  }
+  if (!result.tlsError.empty()) {
+    return StrFormat("The mail was not sent: the secure connection (TLS) with %s failed: %s.",
+                     result.server.c_str(), result.tlsError.c_str());
+  }
+  if (result.failedStep == SendMailStep::kLogin && result.replyCode == 334) {
+    CBase64Codec codec;
+    const std::string prompt(codec.Decode(result.reply.size() > 4 ? result.reply.substr(4) : ""));
+    return StrFormat(
+        "The mail was not sent: the login (AUTH LOGIN) failed: %s asked for \"%s\", which is "
+        "neither the user name nor the password.",
+        result.server.c_str(), PrintableText(prompt).c_str());
   }
   if (result.replyCode == -1) {
     return StrFormat(

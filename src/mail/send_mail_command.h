@@ -21,6 +21,9 @@ struct SendMailFields {
   std::string serverAddress;  // host or dotted address, optionally ":port"
   std::string password;
   std::string userId;  // empty: no login
+  // Not in the dialog: from the settings store's "SMTP" key.
+  SmtpSecurity security = SmtpSecurity::kTlsWhenOffered;
+  std::string caFile;  // a CA certificate file trusted beside the system's
 };
 
 // Where a send stopped; kNone when the server accepted the message.
@@ -36,6 +39,8 @@ struct SendMailResult {
   // The attachment's path when the mail went out without it because the
   // file could not be read; empty when it was sent or none was given.
   std::string omittedAttachment;
+  // Why TLS could not be used, when that stopped the send without a reply.
+  std::string tlsError;
 
   bool Sent() const { return failedStep == SendMailStep::kNone; }
   bool AttachmentOmitted() const { return !omittedAttachment.empty(); }

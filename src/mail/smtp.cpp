@@ -51,6 +51,35 @@ bool SplitServerName(const std::string& serverName, std::string* host, uint16_t*
   return true;
 }
 
+enum class LoginPrompt { kUnknown, kUserName, kPassword };
+
+// Servers word the two prompts differently ("Username:", "User Name" with a
+// trailing NUL, "PASSWORD:"); the words count, not their case, blanks, the
+// colon or a NUL.
+LoginPrompt ClassifyLoginPrompt(std::string_view prompt) {
+  std::string words;
+  for (char c : prompt) {
+    if (c != ' ' && c != ':' && c != '\0') words.push_back(c);
+  }
+  if (EqualsNoCase(words, "username")) return LoginPrompt::kUserName;
+  if (EqualsNoCase(words, "password")) return LoginPrompt::kPassword;
+  return LoginPrompt::kUnknown;
+}
+
+// Whether an EHLO reply lists the STARTTLS extension on one of its lines.
+bool OffersStartTls(const std::string& reply) {
+  size_t start = 0;
+  while (start < reply.size()) {
+    size_t end = reply.find('\n', start);
+    if (end == std::string::npos) end = reply.size();
+    std::string_view line = std::string_view(reply).substr(start, end - start);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+    if (line.size() > 4 && EqualsNoCase(line.substr(4), "STARTTLS")) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 CSmtp::CSmtp() : port(platform::LookUpServicePort("smtp", "tcp", 25)) {}
@@ -74,14 +103,22 @@ int CSmtp::Fail(int code) {
 
 bool CSmtp::Connect(const std::string& serverName) {
   Close();
-  std::string host;
-  uint16_t serverPort = port;
+  tlsError_.clear();
+  uint16_t serverPort = security == SmtpSecurity::kImplicitTls ? kImplicitTlsPort : port;
   step_ = SmtpStep::kConnect;
-  if (!SplitServerName(serverName, &host, &serverPort)) return false;
+  if (!SplitServerName(serverName, &host_, &serverPort)) return false;
   // An unreachable server must not hold the caller longer than a reply may.
-  if (!socket_.Connect(host, serverPort, TimeoutMs())) {
+  if (!socket_.Connect(host_, serverPort, TimeoutMs())) {
     Close();
     return false;
+  }
+  if (security == SmtpSecurity::kImplicitTls) {
+    step_ = SmtpStep::kTls;
+    if (!Handshake(host_)) {
+      Fail(-1);
+      Close();
+      return false;
+    }
   }
   step_ = SmtpStep::kGreeting;
   const int greeting = SendCommand(nullptr);
@@ -100,10 +137,45 @@ bool CSmtp::Connect(const std::string& serverName) {
 void CSmtp::Close() {
   if (socket_.IsOpen()) {
     if (connected_) Quit();
+    if (tls_) tls_->Shutdown();
+    tls_.reset();
     socket_.Close();
   }
+  tls_.reset();
   connected_ = false;
   esmtp_ = false;
+}
+
+bool CSmtp::Handshake(const std::string& host) {
+  platform::TlsClientOptions options;
+  options.hostName = host;
+  options.extraCaFile = caFile;
+  options.timeoutMs = TimeoutMs();
+  tls_ = platform::StartTlsClient(socket_, options, &tlsError_);
+  return tls_ != nullptr;
+}
+
+long CSmtp::Send(const void* data, size_t size) {
+  return tls_ ? tls_->Send(data, size) : socket_.Send(data, size);
+}
+
+long CSmtp::Receive(void* buffer, size_t size) {
+  return tls_ ? tls_->Receive(buffer, size) : socket_.Receive(buffer, size);
+}
+
+platform::WaitResult CSmtp::WaitReadable(uint32_t timeoutMs) {
+  return tls_ ? tls_->WaitReadable(timeoutMs) : socket_.WaitReadable(timeoutMs);
+}
+
+platform::WaitResult CSmtp::WaitWritable(uint32_t timeoutMs) {
+  return tls_ ? tls_->WaitWritable(timeoutMs) : socket_.WaitWritable(timeoutMs);
+}
+
+int CSmtp::FailWithoutReply(const std::string& why) {
+  tlsError_ = why;
+  lastReply_.clear();
+  OnFailure(-1, lastReply_);
+  return -1;
 }
 
 int CSmtp::Quit() {
@@ -119,9 +191,32 @@ int CSmtp::Hello() {
   std::string name = platform::LocalComputerName();
   if (name.empty()) name = "localhost";
   std::string command = "EHLO " + name + "\r\n";
+  const int code = SayHello(command);
+  if (code != 0) return code;
+  connected_ = true;
+  if (!tls_ && security != SmtpSecurity::kImplicitTls && esmtp_ && OffersStartTls(lastReply_)) {
+    const int started = StartTls();
+    if (started != 0) return started;
+    // What the server offers may change inside TLS, so it is asked again.
+    const int again = SayHello(command);
+    if (again != 0) return again;
+  }
+  if (!tls_ && security != SmtpSecurity::kTlsWhenOffered) {
+    step_ = SmtpStep::kTls;
+    return FailWithoutReply("the server does not offer TLS (STARTTLS), and the SMTP settings require it");
+  }
+  // A server that insists on a login answers MAIL FROM with 530, which
+  // leads back to Authenticate, so a refused login is not final here.
+  if (esmtp_) Authenticate();
+  return 0;
+}
+
+// EHLO, or HELO when EHLO is refused or not to be tried. 0 or the code.
+int CSmtp::SayHello(std::string& command) {
   step_ = SmtpStep::kHello;
   int code = 0;
   esmtp_ = false;
+  command.replace(0, 2, "EH");
   if (useEsmtp) {
     code = SendCommand(command);
     esmtp_ = code == 250;
@@ -131,10 +226,16 @@ int CSmtp::Hello() {
     code = SendCommand(command);
     if (code != 250) return Fail(code);
   }
-  connected_ = true;
-  // A server that insists on a login answers MAIL FROM with 530, which
-  // leads back to Authenticate, so a refused login is not final here.
-  if (esmtp_) Authenticate();
+  return 0;
+}
+
+// Once the server lists STARTTLS, nothing goes in plain text any more: a
+// refusal or a failed handshake ends the connection, never a fallback.
+int CSmtp::StartTls() {
+  step_ = SmtpStep::kTls;
+  const int code = SendCommand("STARTTLS\r\n");
+  if (code != 220) return Fail(code);
+  if (!Handshake(host_)) return Fail(-1);
   return 0;
 }
 
@@ -160,14 +261,11 @@ int CSmtp::AnswerChallenge() {
   CBase64Codec codec;
   for (;;) {
     const std::string challenge = lastReply_.size() > 4 ? lastReply_.substr(4) : std::string();
-    const std::string prompt(codec.Decode(challenge));
     const std::string* answer = nullptr;
-    if (EqualsNoCase(prompt, "Username:")) {
-      answer = &authUser;
-    } else if (EqualsNoCase(prompt, "Password:")) {
-      answer = &authPassword;
-    } else {
-      return Fail(334);
+    switch (ClassifyLoginPrompt(codec.Decode(challenge))) {
+      case LoginPrompt::kUserName: answer = &authUser; break;
+      case LoginPrompt::kPassword: answer = &authPassword; break;
+      case LoginPrompt::kUnknown: return CancelLogin();
     }
     int code = SendCommand(std::string(codec.Encode(*answer)) + "\r\n");
     if (code == 535) {
@@ -180,6 +278,16 @@ int CSmtp::AnswerChallenge() {
     if (code == 235) return 0;
     return Fail(code);
   }
+}
+
+// A prompt we cannot answer: "*" ends the exchange (RFC 4954), so the next
+// command is not taken for an answer. The prompt is what the caller is told
+// of, with 334, not the server's reply to the cancel.
+int CSmtp::CancelLogin() {
+  const std::string prompt = lastReply_;
+  if (SendCommand("*\r\n") == -1) return Fail(-1);
+  lastReply_ = prompt;
+  return Fail(334);
 }
 
 int CSmtp::SendMessage(CMailMessage& message) {
@@ -219,12 +327,69 @@ int CSmtp::SendMessage(CMailMessage& message) {
   step_ = SmtpStep::kData;
   code = SendCommand("DATA\r\n");
   if (code != 354) return Fail(code);
-
-  std::string text;
-  message.BuildMessageText(text);
-  text += "\r\n.\r\n";
   step_ = SmtpStep::kMessage;
-  code = SendCommand(text);
+  return SendMessageText(message);
+}
+
+// Writes the message to the connection in pieces of kPieceSize, or only
+// counts it; ends the data with its final period.
+class CSmtp::DataWriter : public ContentSink {
+ public:
+  DataWriter(CSmtp* smtp, uint64_t total) : smtp_(smtp), total_(total) {}
+
+  bool Write(std::string_view text) override {
+    if (text.empty()) return true;
+    tail_.append(text.substr(text.size() - std::min<size_t>(text.size(), 2)));
+    tail_.erase(0, tail_.size() - std::min<size_t>(tail_.size(), 2));
+    count_ += text.size();
+    if (smtp_ == nullptr) return true;
+    pending_.append(text);
+    return SendPieces(false);
+  }
+
+  // The final period needs a line of its own; a line end of the text's own
+  // must not be doubled, or the last part gains an empty line.
+  bool EndData() { return Write(tail_ == "\r\n" ? ".\r\n" : "\r\n.\r\n") && SendPieces(true); }
+
+  uint64_t Count() const { return count_; }
+  // The start of the message, which stands for the command in the hooks.
+  const char* Command() const { return firstPiece_.c_str(); }
+
+ private:
+  bool SendPieces(bool all) {
+    size_t at = 0;
+    while (pending_.size() - at >= kPieceSize || (all && at < pending_.size())) {
+      const std::string_view piece =
+          std::string_view(pending_).substr(at, std::min(kPieceSize, pending_.size() - at));
+      if (firstPiece_.empty()) firstPiece_ = std::string(piece);
+      if (!smtp_->SendText(Command(), piece)) return false;
+      at += piece.size();
+      sent_ += piece.size();
+      if (total_ > kPieceSize && smtp_->OnSendProgress(Command(), sent_, total_) == 0) return false;
+    }
+    pending_.erase(0, at);
+    return true;
+  }
+
+  CSmtp* smtp_;  // null: count only
+  uint64_t total_;
+  uint64_t count_ = 0;
+  uint64_t sent_ = 0;
+  std::string tail_;  // the last two characters written
+  std::string pending_;
+  std::string firstPiece_;
+};
+
+// The message is rendered twice, once to learn its length for the
+// progress hook and once onto the connection; neither holds it whole.
+int CSmtp::SendMessageText(CMailMessage& message) {
+  const MessageLayout layout = message.PrepareMessageText();
+  DataWriter counter(nullptr, 0);
+  if (!message.WriteMessageText(layout, counter) || !counter.EndData()) return Fail(-1);
+  DiscardUnreadInput();
+  DataWriter writer(this, counter.Count());
+  if (!message.WriteMessageText(layout, writer) || !writer.EndData()) return Fail(-1);
+  const int code = ReadReplyCode(writer.Command());
   return code == 250 ? 0 : Fail(code);
 }
 
@@ -263,6 +428,10 @@ int CSmtp::SendCommandText(const char* command, std::string_view text) {
     DiscardUnreadInput();
     if (!SendText(command, text)) return -1;
   }
+  return ReadReplyCode(command);
+}
+
+int CSmtp::ReadReplyCode(const char* command) {
   if (!ReadReply()) return -1;
   const int code = ReplyCode(lastReply_);
   OnReply(command, code, lastReply_);
@@ -272,17 +441,17 @@ int CSmtp::SendCommandText(const char* command, std::string_view text) {
 // Throws away whatever the server sent beyond the last reply.
 void CSmtp::DiscardUnreadInput() {
   char scratch[kPieceSize];
-  while (socket_.WaitReadable(0) == platform::WaitResult::kReady) {
-    if (socket_.Receive(scratch, sizeof scratch) <= 0) break;
+  while (WaitReadable(0) == platform::WaitResult::kReady) {
+    if (Receive(scratch, sizeof scratch) <= 0) break;
   }
 }
 
 bool CSmtp::SendText(const char* command, std::string_view text) {
   size_t sent = 0;
   while (sent < text.size()) {
-    if (socket_.WaitWritable(TimeoutMs()) != platform::WaitResult::kReady) return false;
+    if (WaitWritable(TimeoutMs()) != platform::WaitResult::kReady) return false;
     const size_t piece = std::min(kPieceSize, text.size() - sent);
-    const long count = socket_.Send(text.data() + sent, piece);
+    const long count = Send(text.data() + sent, piece);
     if (count < 0) return false;
     sent += static_cast<size_t>(count);
     if (count > 0 && text.size() > kPieceSize &&
@@ -309,7 +478,7 @@ bool CSmtp::ReadReply() {
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     if (elapsedMs >= limitMs) break;
     const platform::WaitResult wait =
-        socket_.WaitReadable(static_cast<uint32_t>(limitMs - elapsedMs));
+        WaitReadable(static_cast<uint32_t>(limitMs - elapsedMs));
     if (wait == platform::WaitResult::kError) {
       failed = true;
       break;
@@ -317,7 +486,7 @@ bool CSmtp::ReadReply() {
     lastWaitTimedOut = wait == platform::WaitResult::kTimeout;
     if (lastWaitTimedOut) continue;
     char piece[kPieceSize];
-    const long count = socket_.Receive(piece, sizeof piece);
+    const long count = Receive(piece, sizeof piece);
     if (count <= 0) {
       failed = true;
       break;

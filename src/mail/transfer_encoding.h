@@ -19,8 +19,9 @@ enum TransferEncoding : int32_t {
 const char* TransferEncodingName(int encoding);
 
 // Base64 when under 90 percent of the bytes are printable or any byte is
-// zero, else quoted-printable when a line is too long, else 8bit when a byte
-// is not printable, else 7bit (also for empty content).
+// zero, else quoted-printable when a line (the last one too) is longer than
+// 76 characters and so would be cut, else 8bit when a byte is not
+// printable, else 7bit (also for empty content).
 TransferEncoding ChooseEncoding(const void* bytes, size_t length);
 
 // Encodes raw (or, when raw is null, content itself) with the requested
@@ -36,5 +37,3 @@ void EncodeQuotedPrintable(std::string& output, const std::string& input);
 void WrapLines(std::string& output, const std::string& input, int width);
 // Replaces every byte 0x7F or above with '?'.
 void MaskTo7Bit(std::string& output, const std::string& input);
-// Doubles a period at the start of the text and after every CR LF.
-std::string DotStuff(const std::string& text);

@@ -15,6 +15,8 @@ void CSendMailDialog::OnInitDialog(DialogControls& controls) {
   fields_.serverAddress = settings.GetSmtpServer();
   fields_.password = settings.GetSmtpPassword();
   fields_.userId = settings.GetSmtpLoginID();
+  fields_.security = static_cast<SmtpSecurity>(settings.GetSmtpSecurity());
+  fields_.caFile = settings.GetSmtpCaFile();
   controls.SetText(kIdcMailTo, fields_.to);
   controls.SetText(kIdcMailSubject, fields_.subject);
   controls.SetText(kIdcMailMessage, fields_.message);

@@ -56,6 +56,19 @@ TEST(Settings, TextsOfMoreThan259BytesCountAsMissing) {
   EXPECT_EQ(text, "");
 }
 
+TEST(Settings, SmtpSecurityAndCaFileAreReadFromTheSmtpKey) {
+  RegistrySandbox sandbox;
+  CSettings settings;
+  EXPECT_EQ(settings.GetSmtpSecurity(), 0u);  // TLS when offered
+  EXPECT_EQ(settings.GetSmtpCaFile(), "");
+  for (const auto& [stored, read] : {std::pair{1u, 1u}, {2u, 2u}, {7u, 1u}}) {
+    ASSERT_TRUE(settings.WriteRegDWORD("SMTP", "Security", stored));
+    EXPECT_EQ(settings.GetSmtpSecurity(), read) << stored;
+  }
+  ASSERT_TRUE(settings.WriteRegString("SMTP", "CA Certificate File", "/etc/site/mail-ca.pem"));
+  EXPECT_EQ(settings.GetSmtpCaFile(), "/etc/site/mail-ca.pem");
+}
+
 TEST(Settings, SmtpPasswordIsStoredEncryptedAndReadBack) {
   RegistrySandbox sandbox;
   CSettings settings;

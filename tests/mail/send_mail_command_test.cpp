@@ -111,9 +111,8 @@ TEST_F(SendMailTest, DeliversTheTextAndTheLogAsTheUserTypedThem) {
       "Content-Disposition: attachment;\r\n\tfilename=\"Diagnostic.log\"\r\n"
       "\r\n" + kLogText +
       "\r\n--" + b + "--\r\n";
-  // The rendered text ends with a line end, and the end of DATA, "\r\n.\r\n",
-  // adds an empty line after it.
-  EXPECT_EQ(WithFixedDateAndBoundary(mails[0].content), expected + "\r\n");
+  // The rendered text ends with a line end, so the end of DATA adds nothing.
+  EXPECT_EQ(WithFixedDateAndBoundary(mails[0].content), expected);
 
   const ReadMail mail = ReadMailFile(mails[0].path);
   ASSERT_TRUE(mail.parsed) << mail.errors;
@@ -134,7 +133,22 @@ TEST_F(SendMailTest, WithoutTextOrAttachmentTheMailIsItsHeaderFields) {
   ASSERT_EQ(mails.size(), 1u);
   const std::string& content = mails[0].content;
   EXPECT_EQ(content.find("Content-Type"), std::string::npos) << content;
-  EXPECT_EQ(content.substr(content.size() - 21), "MIME-Version: 1.0\r\n\r\n") << content;
+  EXPECT_EQ(content.substr(content.size() - 21), "\r\nMIME-Version: 1.0\r\n") << content;
+}
+
+TEST_F(SendMailTest, WithoutTextTheLogArrivesByteForByte) {
+  // A single-part mail whose body is the log itself, ending in a line end.
+  SendMailFields fields = Fields();
+  fields.message.clear();
+  ASSERT_TRUE(SendMail(fields).Sent());
+  const std::vector<ReceivedMail> mails = Arrived();
+  ASSERT_EQ(mails.size(), 1u);
+  const std::string& content = mails[0].content;
+  EXPECT_EQ(content.substr(content.size() - kLogText.size() - 4), "\r\n\r\n" + kLogText);
+  const ReadMail mail = ReadMailFile(mails[0].path);
+  ASSERT_TRUE(mail.parsed) << mail.errors;
+  ASSERT_EQ(mail.payloads.size(), 1u);
+  EXPECT_EQ(mail.payloads[0], kLogText);
 }
 
 TEST_F(SendMailTest, AnUnreadableAttachmentLeavesTheTextInAMixedMessage) {
@@ -253,6 +267,27 @@ TEST_F(SendMailTest, AConnectionLostDuringTheMessageIsPutDownToTheTransfer) {
   EXPECT_NE(DescribeSendMailResult(result).find("the message transfer failed without a reply"),
             std::string::npos)
       << DescribeSendMailResult(result);
+  EXPECT_EQ(peer.Mismatch(), "");
+}
+
+TEST_F(SendMailTest, APromptTheClientCannotAnswerIsPutDownToTheLogin) {
+  // The server insists on a login, so MAIL FROM is refused after the
+  // cancelled one; the login is what the user can look into.
+  const PeerStep oddLogin{"AUTH LOGIN", {"334 TG9naW46\r\n"}};
+  const PeerStep cancelled{"*", {"501 5.7.0 Auth aborted\r\n"}};
+  ScriptedSmtpPeer peer({{"", {"220 peer ready\r\n"}},
+                         {"EHLO ", {"250 peer\r\n"}},
+                         oddLogin, cancelled,
+                         {"MAIL FROM:", {"530 5.7.0 Authentication required\r\n"}},
+                         oddLogin, cancelled});
+  SendMailFields fields = Fields();
+  fields.serverAddress = peer.Address();
+  const SendMailResult result = SendMail(fields);
+  EXPECT_EQ(result.failedStep, SendMailStep::kLogin);
+  EXPECT_EQ(result.replyCode, 334);
+  EXPECT_EQ(DescribeSendMailResult(result),
+            "The mail was not sent: the login (AUTH LOGIN) failed: " + peer.Address() +
+                " asked for \"Login:\", which is neither the user name nor the password.");
   EXPECT_EQ(peer.Mismatch(), "");
 }
 

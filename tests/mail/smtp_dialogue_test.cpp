@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "mail/base64_codec.h"
 #include "mail/smtp.h"
 #include "recording_smtp.h"
 #include "scripted_smtp_peer.h"
@@ -57,15 +58,76 @@ TEST(SmtpDialogue, AMultiLineReplySplitAcrossReadsIsReadWhole) {
   EXPECT_TRUE(smtp.failures.empty());
 }
 
-TEST(SmtpDialogue, APromptWithOtherWordingEndsTheLoginWith334) {
-  ScriptedSmtpPeer peer({Greeting(), On("EHLO ", "250 peer\r\n"), On("AUTH LOGIN", "334 TG9naW46\r\n")});
+TEST(SmtpDialogue, LoginPromptsAreKnownInEveryCommonWording) {
+  using namespace std::string_literals;
+  const std::pair<std::string, std::string> wordings[] = {
+      {"Username:", "Password:"},       {"User Name", "Password"},
+      {"User Name\0"s, "Password\0"s}, {"USERNAME:", "PASSWORD:"},
+      {"user name:", "password"},
+  };
+  for (const auto& [user, password] : wordings) {
+    CBase64Codec codec;
+    const std::string userPrompt(codec.Encode(user));
+    const std::string passwordPrompt(codec.Encode(password));
+    ScriptedSmtpPeer peer({Greeting(), On("EHLO ", "250 peer\r\n"),
+                           On("AUTH LOGIN", "334 " + userPrompt + "\r\n"),
+                           On("c2l0ZQ==", "334 " + passwordPrompt + "\r\n"), On("c2VjcmV0", "235 ok\r\n")});
+    RecordingSmtp smtp;
+    UseAccount(smtp);
+    ASSERT_TRUE(smtp.Connect(peer.Address())) << user;
+    smtp.Close();
+    EXPECT_TRUE(smtp.failures.empty()) << user;
+    EXPECT_EQ(peer.Mismatch(), "") << user;
+  }
+}
+
+TEST(SmtpDialogue, APromptWithOtherWordingIsCancelledAndFailsTheLoginWith334) {
+  ScriptedSmtpPeer peer({Greeting(), On("EHLO ", "250 peer\r\n"), On("AUTH LOGIN", "334 TG9naW46\r\n"),
+                         On("*", "501 5.7.0 Auth aborted\r\n"), On("MAIL FROM:", "250 ok\r\n"),
+                         On("RCPT TO:", "250 ok\r\n"), On("DATA", "354 go on\r\n"),
+                         {"", {"250 queued\r\n"}, 0, true}});
   RecordingSmtp smtp;
   UseAccount(smtp);
   ASSERT_TRUE(smtp.Connect(peer.Address()));
   EXPECT_EQ(smtp.failures, std::vector<int>{334});
+  EXPECT_EQ(smtp.failedAt.back(), std::make_pair(SmtpStep::kLogin, std::string("334 TG9naW46")));
+  // The exchange is closed, so MAIL FROM is taken as a command again.
+  CMailMessage message = Message();
+  EXPECT_EQ(smtp.SendMessage(message), 0);
   smtp.Close();
   EXPECT_EQ(peer.Mismatch(), "");
-  EXPECT_EQ(peer.Lines().back(), "QUIT");
+  const std::vector<std::string> lines = peer.Lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[2], "*");
+  EXPECT_EQ(lines.back(), "QUIT");
+}
+
+// Once STARTTLS is listed nothing goes in plain text: a refusal or a peer
+// that does not speak TLS ends the connection before any login.
+TEST(SmtpDialogue, AStartTlsThatGoesWrongNeverFallsBackToPlainText) {
+  const PeerStep offer = On("EHLO ", "250-peer\r\n250-STARTTLS\r\n250 AUTH LOGIN\r\n");
+  struct Case {
+    const char* name;
+    PeerStep answer;
+    int code;
+    std::vector<std::string> lines;  // what the peer saw
+  } cases[] = {
+      {"refused", On("STARTTLS", "454 4.7.0 TLS not available\r\n"), 454, {"EHLO", "STARTTLS", "QUIT"}},
+      {"no TLS after 220", {"STARTTLS", {"220 go ahead\r\n", "this is not TLS\r\n"}, 0, false, true},
+       -1, {"EHLO", "STARTTLS"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedSmtpPeer peer({Greeting(), offer, c.answer});
+    RecordingSmtp smtp;
+    UseAccount(smtp);
+    EXPECT_FALSE(smtp.Connect(peer.Address()));
+    EXPECT_EQ(smtp.failures, std::vector<int>{c.code});
+    EXPECT_EQ(smtp.failedAt.back().first, SmtpStep::kTls);
+    std::vector<std::string> seen;
+    for (const std::string& line : peer.Lines()) seen.push_back(line.substr(0, line.find(' ')));
+    EXPECT_EQ(seen, c.lines);
+  }
 }
 
 TEST(SmtpDialogue, A530AtMailFromLeadsToALoginAndAnotherTry) {
@@ -159,7 +221,8 @@ TEST(SmtpDialogue, ARefusedHeloFailsTheConnect) {
 TEST(SmtpDialogue, EachFailureNamesItsStepAndTheReplyThatCarriedItsCode) {
   const std::vector<PeerStep> transaction = {On("EHLO ", "250 peer\r\n"), On("MAIL FROM:", "250 ok\r\n"),
                                              On("RCPT TO:", "250 ok\r\n")};
-  const std::vector<PeerStep> oddLogin = {On("AUTH LOGIN", "334 TG9naW46\r\n")};
+  const std::vector<PeerStep> oddLogin = {On("AUTH LOGIN", "334 TG9naW46\r\n"),
+                                          On("*", "501 5.7.0 Auth aborted\r\n")};
   struct Case {
     const char* name;
     std::vector<PeerStep> script;

@@ -9,11 +9,12 @@
 #include <sstream>
 
 bool SmtpServer::Start(const std::vector<std::pair<std::string, std::string>>& accounts,
-                       bool requireAuth) {
+                       bool requireAuth, const std::vector<std::string>& tlsArguments) {
   port_ = FreeLoopbackPort();
   std::vector<std::string> argv = {kSystemPython, TRELLANE_SOURCE_DIR "/tests/mail/smtp_server.py",
                                    std::to_string(port_), mailDir_.path()};
   if (requireAuth) argv.push_back("--require-auth");
+  argv.insert(argv.end(), tlsArguments.begin(), tlsArguments.end());
   for (const auto& [user, password] : accounts) argv.push_back(user + ":" + password);
   return process_.Start(argv, port_);
 }

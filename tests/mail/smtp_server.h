@@ -26,7 +26,10 @@ class SmtpServer {
 
   // Accounts are (user, password); with requireAuth, MAIL FROM before a
   // login gets 530.
-  bool Start(const std::vector<std::pair<std::string, std::string>>& accounts, bool requireAuth);
+  // tlsArguments go to smtp_server.py as they are ("--starttls", "CERT",
+  // "KEY" or "--implicit-tls", ...).
+  bool Start(const std::vector<std::pair<std::string, std::string>>& accounts, bool requireAuth,
+             const std::vector<std::string>& tlsArguments = {});
   void Stop() { process_.Stop(); }
   int port() const { return port_; }
   // "127.0.0.1:<port>", the way a site stores its mail server.

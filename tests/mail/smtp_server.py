@@ -1,38 +1,30 @@
 #!/usr/bin/python3
 """A loopback SMTP server for the mail tests (aiosmtpd) with AUTH LOGIN.
 
-usage: smtp_server.py PORT MAIL_DIR [--require-auth] USER:PASSWORD...
+usage: smtp_server.py PORT MAIL_DIR [--require-auth]
+                      [--starttls CERT KEY | --implicit-tls CERT KEY] USER:PASSWORD...
 
 Only the accounts given may log in; with --require-auth, MAIL FROM before a
 login is answered with 530. Every message received is saved as
 MAIL_DIR/<n>.eml exactly as it arrived (after the DATA transparency is
 undone), beside MAIL_DIR/<n>.envelope with "mail_from=", one "rcpt=" per
 recipient and "login=" lines. Both are in place before the 250 reply to the
-message goes out. Recipients whose address starts with "refused" are
+message goes out. With --starttls the server offers STARTTLS with the
+certificate chain in CERT and its key in KEY; with --implicit-tls it speaks
+TLS from the first byte. Recipients whose address starts with "refused" are
 answered with 550. The server runs until it is sent SIGTERM.
 """
 import itertools
 import logging
 import os
 import signal
+import ssl
 import sys
 import threading
 import warnings
 
 from aiosmtpd.controller import Controller
-from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
-
-
-class LoginPromptSmtp(SMTP):
-    # The prompts most servers send; aiosmtpd's own are "User Name\0" and
-    # "Password\0".
-    AuthLoginUsernameChallenge = "Username:"
-    AuthLoginPasswordChallenge = "Password:"
-
-
-class LoginPromptController(Controller):
-    def factory(self):
-        return LoginPromptSmtp(self.handler, **self.SMTP_kwargs)
+from aiosmtpd.smtp import AuthResult, LoginPassword
 
 
 class SaveToDirectory:
@@ -69,12 +61,26 @@ def main(argv):
         sys.stderr.write(__doc__)
         return 2
     port, directory = int(argv[1]), argv[2]
-    require_auth = "--require-auth" in argv[3:]
+    require_auth = False
+    tls_mode, tls_context = None, None
     accounts = {}
-    for text in argv[3:]:
-        if text != "--require-auth":
+    rest = argv[3:]
+    while rest:
+        text = rest.pop(0)
+        if text == "--require-auth":
+            require_auth = True
+        elif text in ("--starttls", "--implicit-tls"):
+            tls_mode = text
+            tls_context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+            tls_context.load_cert_chain(rest.pop(0), rest.pop(0))
+        else:
             user, password = text.split(":", 1)
             accounts[user.encode("latin-1")] = password.encode("latin-1")
+    tls_arguments = {}
+    if tls_mode == "--starttls":
+        tls_arguments["tls_context"] = tls_context
+    elif tls_mode == "--implicit-tls":
+        tls_arguments["ssl_context"] = tls_context
     # Logins without TLS are what the tests want; keep the output quiet.
     warnings.simplefilter("ignore")
     logging.getLogger("mail.log").setLevel(logging.CRITICAL)
@@ -85,7 +91,7 @@ def main(argv):
         # Not handled: aiosmtpd then answers a failure with 535 itself.
         return AuthResult(success=ok, handled=False, auth_data=auth_data)
 
-    controller = LoginPromptController(
+    controller = Controller(
         SaveToDirectory(directory),
         hostname="127.0.0.1",
         port=port,
@@ -93,6 +99,7 @@ def main(argv):
         auth_require_tls=False,
         auth_required=require_auth,
         decode_data=False,
+        **tls_arguments,
     )
     stopped = threading.Event()
     signal.signal(signal.SIGTERM, lambda signum, frame: stopped.set())

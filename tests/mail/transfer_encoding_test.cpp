@@ -1,5 +1,7 @@
 #include "mail/transfer_encoding.h"
 
+#include "mail/content_encoder.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,9 +10,11 @@ namespace {
 
 std::string Repeat(char c, size_t count) { return std::string(count, c); }
 
-// count bytes of which percent are printable letters and the rest the filler.
+// count bytes of which percent are printable letters in short lines and the
+// rest the filler.
 std::string Mixed(size_t count, size_t percent, char filler) {
   std::string bytes(count, 'a');
+  for (size_t i = 40; i + 2 < count; i += 40) bytes.replace(i, 2, "\r\n");
   for (size_t i = count * percent / 100; i < count; ++i) bytes[i] = filler;
   return bytes;
 }
@@ -30,12 +34,15 @@ TEST(ChooseEncoding, FollowsPrintableShareLineLengthAndByteRange) {
       {"90 percent printable, high bytes", Mixed(100, 90, '\xE9'), kEncoding8Bit},
       // A zero byte can travel only in base64.
       {"90 percent printable with a zero", Mixed(100, 90, '\0'), kEncodingBase64},
-      {"first line of 77", Repeat('a', 77) + "\r\nshort\r\n", kEncoding7Bit},
-      {"first line of 78", Repeat('a', 78) + "\r\nshort\r\n", kEncodingQuotedPrintable},
+      // Every line longer than the wrapper's 76 would arrive cut in two.
+      {"first line of 76", Repeat('a', 76) + "\r\nshort\r\n", kEncoding7Bit},
+      {"first line of 77", Repeat('a', 77) + "\r\nshort\r\n", kEncodingQuotedPrintable},
+      {"CR-ended line of 77", Repeat('a', 77) + "\rshort", kEncodingQuotedPrintable},
       {"later line of 76", "x\r\n" + Repeat('a', 76) + "\r\n", kEncoding7Bit},
       {"later line of 77", "x\r\n" + Repeat('a', 77) + "\r\n", kEncodingQuotedPrintable},
-      {"80 characters without a line end", Repeat('a', 80), kEncoding7Bit},
-      {"long last line not measured", "x\r\n" + Repeat('a', 200), kEncoding7Bit},
+      {"last line of 76 without a line end", "x\r\n" + Repeat('a', 76), kEncoding7Bit},
+      {"77 characters without a line end", Repeat('x', 77), kEncodingQuotedPrintable},
+      {"long last line, high bytes", "x\r\n\xE9" + Repeat('a', 200), kEncodingQuotedPrintable},
       {"LF-ended line of 76", Repeat('a', 76) + "\nshort\n", kEncoding7Bit},
       {"LF-ended line of 77", Repeat('a', 77) + "\nshort\n", kEncodingQuotedPrintable},
   };
@@ -141,6 +148,47 @@ TEST(EncodeContent, AppliesTheEncodingAndDoublesLeadingPeriods) {
     EncodeContent(c.encoding, content, name);
     EXPECT_EQ(name, c.expectedName);
     EXPECT_EQ(content, c.expected);
+  }
+}
+
+TEST(EncodeContent, SeventySevenLettersWithoutALineEndArriveUncut) {
+  std::string content = Repeat('x', 77);
+  std::string name;
+  EncodeContent(kEncodingAutomatic, content, name);
+  EXPECT_EQ(name, "quoted-printable");
+  // A soft break, which the receiver removes; no line end of ours.
+  EXPECT_EQ(content, Repeat('x', 75) + "=\r\nxx");
+}
+
+// Content fed in pieces of any size encodes as the whole does.
+TEST(ContentEncoder, PiecesOfAnySizeGiveTheSameTextAsTheWhole) {
+  std::string binary;
+  for (int i = 0; i < 700; ++i) binary.push_back(static_cast<char>(i * 13));
+  const std::string texts[] = {
+      ".start\r\n" + Repeat('a', 200) + " tail \r\n.x\r\r\n\nend ",
+      Repeat('w', 75) + "=" + Repeat('=', 10) + "\xE9\t\r\n" + Repeat('-', 90),
+      binary,
+  };
+  for (const std::string& text : texts) {
+    for (int encoding : {kEncoding7Bit, kEncoding8Bit, kEncodingQuotedPrintable, kEncodingBase64}) {
+      std::string whole = text;
+      std::string name;
+      EncodeContent(encoding, whole, name);
+      for (size_t piece : {1u, 2u, 3u, 56u, 57u, 58u, 77u, 1000u}) {
+        SCOPED_TRACE(name + " in pieces of " + std::to_string(piece));
+        std::string streamed;
+        StringSink sink(streamed);
+        ContentEncoder encoder(static_cast<TransferEncoding>(encoding), sink);
+        EncodingChooser chooser;
+        for (size_t at = 0; at < text.size(); at += piece) {
+          ASSERT_TRUE(encoder.Add(std::string_view(text).substr(at, piece)));
+          chooser.Add(std::string_view(text).substr(at, piece));
+        }
+        ASSERT_TRUE(encoder.Finish());
+        EXPECT_EQ(streamed, whole);
+        EXPECT_EQ(chooser.Choice(), ChooseEncoding(text.data(), text.size()));
+      }
+    }
   }
 }
 

@@ -59,6 +59,8 @@ int main(int argc, char** argv) {
   fields.serverAddress = settings.GetSmtpServer();
   fields.userId = settings.GetSmtpLoginID();
   fields.password = settings.GetSmtpPassword();
+  fields.security = static_cast<SmtpSecurity>(settings.GetSmtpSecurity());
+  fields.caFile = settings.GetSmtpCaFile();
 
   const SendMailResult result = SendMail(fields);
   const std::string text = DescribeSendMailResult(result);
