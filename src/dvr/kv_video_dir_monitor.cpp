@@ -9,6 +9,7 @@
 #include "dvr/video_file_name.h"
 #include "dvr/video_report.h"
 #include "platform/errors.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/registry_text.h"
 
@@ -127,9 +128,10 @@ void CKVVideoDirMonitor::WorkerThread() {
 void CKVVideoDirMonitor::RecoverLostChanges(const platform::DirectoryWatch& watch,
                                             const std::vector<platform::DirectoryWatch::LostChanges>& lost) {
   for (const platform::DirectoryWatch::LostChanges& part : lost) {
-    std::string directory = part.directory.empty() ? watch.Path() : watch.Path() + "/" + part.directory;
+    std::string directory =
+        part.directory.empty() ? watch.Path() : platform::WithTrailingSeparator(watch.Path()) + part.directory;
     if (part.errorCode != 0 && loggedUnwatched_.insert({directory, part.errorCode}).second) {
-      TraceError(part.errorCode, "inotify_add_watch() in RequestChangeNotifyOnKVVideoDirs()");
+      TraceError(part.errorCode, "ReadDirectoryChangesW()");
       TheSettings().LogPrintf("RequestChangeNotifyOnKVVideoDirs() Error:%d: Could not watch %s: %s Its recordings "
                               "are looked for at each report until it can be watched.",
                               static_cast<int>(part.errorCode), directory.c_str(), part.reason.c_str());
