@@ -135,6 +135,10 @@ void CKVVideoDirMonitor::RecoverLostChanges(const platform::DirectoryWatch& watc
       TheSettings().LogPrintf("RequestChangeNotifyOnKVVideoDirs() Error:%d: Could not watch %s: %s Its recordings "
                               "are looked for at each report until it can be watched.",
                               static_cast<int>(part.errorCode), directory.c_str(), part.reason.c_str());
+    } else if (part.errorCode == 0 && part.directory.empty()) {
+      TheSettings().LogPrintf("Diag: RequestChangeNotifyOnKVVideoDirs() -- more changes in %s than could be "
+                              "followed; its recordings are looked for instead",
+                              directory.c_str());
     }
     ScanForRecordings(directory);
   }
