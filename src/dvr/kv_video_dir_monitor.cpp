@@ -1,11 +1,15 @@
 #include "dvr/kv_video_dir_monitor.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "common/strformat.h"
 #include "config/settings.h"
 #include "dvr/trace_error.h"
 #include "dvr/video_file_name.h"
 #include "dvr/video_report.h"
 #include "platform/errors.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/registry_text.h"
 
@@ -106,6 +110,7 @@ void CKVVideoDirMonitor::WorkerThread() {
         for (const platform::DirectoryChange& change : watch->TakeChanges()) {
           if (change.action == platform::DirectoryChangeAction::kRenamedNewName) ProcessVideoFile(change.name);
         }
+        RecoverLostChanges(*watch, watch->TakeLostChanges());
         watch->ReadChanges(true, kVideoChangeFilter);
         break;
       }
@@ -120,9 +125,46 @@ void CKVVideoDirMonitor::WorkerThread() {
   }
 }
 
+void CKVVideoDirMonitor::RecoverLostChanges(const platform::DirectoryWatch& watch,
+                                            const std::vector<platform::DirectoryWatch::LostChanges>& lost) {
+  for (const platform::DirectoryWatch::LostChanges& part : lost) {
+    std::string directory =
+        part.directory.empty() ? watch.Path() : platform::WithTrailingSeparator(watch.Path()) + part.directory;
+    if (part.errorCode != 0 && loggedUnwatched_.insert({directory, part.errorCode}).second) {
+      TraceError(part.errorCode, "ReadDirectoryChangesW()");
+      TheSettings().LogPrintf("RequestChangeNotifyOnKVVideoDirs() Error:%d: Could not watch %s: %s Its recordings "
+                              "are looked for at each report until it can be watched.",
+                              static_cast<int>(part.errorCode), directory.c_str(), part.reason.c_str());
+    } else if (part.errorCode == 0 && part.directory.empty()) {
+      TheSettings().LogPrintf("Diag: RequestChangeNotifyOnKVVideoDirs() -- more changes in %s than could be "
+                              "followed; its recordings are looked for instead",
+                              directory.c_str());
+    }
+    ScanForRecordings(directory);
+  }
+}
+
 void CKVVideoDirMonitor::ProcessVideoFile(const std::string& name) {
   VideoFileName file;
   if (ParseVideoFileName(name, &file)) RecordVideoFile(file);
+}
+
+void CKVVideoDirMonitor::ScanForRecordings(const std::string& directory) {
+  std::array<VideoFileName, kCameraCount> newest {};
+  std::array<bool, kCameraCount> found {};
+  std::error_code error;
+  namespace fs = std::filesystem;
+  for (fs::recursive_directory_iterator it(directory, fs::directory_options::skip_permission_denied, error), end;
+       !error && it != end; it.increment(error)) {
+    VideoFileName file;
+    if (!it->is_regular_file(error) || !ParseVideoFileName(it->path().filename().string(), &file)) continue;
+    if (file.camera < 0 || file.camera >= kCameraCount) continue;
+    if (!found[file.camera] || file.number > newest[file.camera].number) newest[file.camera] = file;
+    found[file.camera] = true;
+  }
+  for (int camera = 0; camera < kCameraCount; ++camera) {
+    if (found[camera]) RecordFoundVideoFile(newest[camera]);
+  }
 }
 
 bool CKVVideoDirMonitor::WriteKVVideoStatus(platform::File& reportFile) { return WriteVideoElements(reportFile); }
@@ -132,8 +174,12 @@ void CKVVideoDirMonitor::ReportDelivered(bool delivered) { SettleVideoElements(d
 void CKVVideoDirMonitor::SetReload() { reload_ = true; }
 
 void CKVVideoDirMonitor::CheckVideoDirs() {
-  if (!reload_.exchange(false)) return;
   std::lock_guard<std::mutex> guard(dirLock_);
+  // Subdirectories that could not be watched are tried again each time.
+  if (worker_) {
+    for (int i = 0; i < count_; ++i) watches_[i].RetryUnwatched();
+  }
+  if (!reload_.exchange(false)) return;
   int count = ReadVideoDirsLocked();
   bool same = count == count_;
   for (int i = 0; same && i < count; ++i) same = platform::SameDirectoryPath(paths_[i], knownDirs_[i]);

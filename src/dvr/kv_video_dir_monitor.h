@@ -4,7 +4,10 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dvr/dvr_keys.h"
 #include "platform/directory_watch.h"
@@ -37,6 +40,10 @@ class CKVVideoDirMonitor {
 
   // Records a recording when name (relative to a watched directory) is one.
   static void ProcessVideoFile(const std::string& name);
+  // Looks for finished recordings in a directory and its subdirectories and
+  // records, per camera, the newest one found if it is newer than what was
+  // seen or reported.
+  static void ScanForRecordings(const std::string& directory);
 
  private:
   // The *Locked operations run with dirLock_ held.
@@ -48,6 +55,10 @@ class CKVVideoDirMonitor {
   void RestartLocked(int count);
   void CloseHandlesLocked();
   void WorkerThread();
+  // Changes the watch could not report: says once why a directory cannot
+  // be watched, and looks into the directory.
+  void RecoverLostChanges(const platform::DirectoryWatch& watch,
+                          const std::vector<platform::DirectoryWatch::LostChanges>& lost);
 
   // Guards the directory list, the count and the watches' open state
   // against the Debug Settings dialog's reads. The worker never takes it.
@@ -60,4 +71,6 @@ class CKVVideoDirMonitor {
   // The list the running watch was started with.
   std::array<std::string, kMaxVideoDirectories> knownDirs_;
   std::atomic<bool> reload_{true};
+  // Directories (and why) already logged as not watchable; the worker's own.
+  std::set<std::pair<std::string, long>> loggedUnwatched_;
 };

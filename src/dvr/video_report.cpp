@@ -36,6 +36,13 @@ void RecordVideoFile(const VideoFileName& file) {
   latest[file.camera] = Recording{file.number, file.motion};
 }
 
+void RecordFoundVideoFile(const VideoFileName& file) {
+  if (file.camera < 0 || file.camera >= kCameraCount) return;
+  std::lock_guard<std::mutex> guard(tablesLock);
+  if (file.number <= latest[file.camera].number || file.number <= lastReported[file.camera]) return;
+  latest[file.camera] = Recording{file.number, file.motion};
+}
+
 bool WriteVideoElements(platform::File& reportFile) {
   std::lock_guard<std::mutex> guard(tablesLock);
   for (int camera = 0; camera < kCameraCount; ++camera) {

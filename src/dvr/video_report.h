@@ -8,6 +8,11 @@
 
 void RecordVideoFile(const VideoFileName& file);
 
+// Records a recording found by looking into a directory rather than seen
+// being finished: only one newer than the camera's latest and last reported
+// number counts, since a file found may be an old one moved about.
+void RecordFoundVideoFile(const VideoFileName& file);
+
 // Appends, for each camera whose latest number differs from the one last
 // reported, "<KVCAMERA%d> %010u </KVCAMERA%d>" and, for a motion recording,
 // "<KVMDET%d> MDET </KVMDET%d>". False when a write failed: that camera and

@@ -57,12 +57,31 @@ class DirectoryWatch {
   // Starts one change read; when changes arrive, the port hands out this
   // watch's key. Changes made while no read is armed are kept for the next
   // read, as a directory handle keeps them between reads. A subtree read
-  // covers subdirectories, also those made after it started; names found in
-  // a directory made so shortly before that its own watch missed them are
-  // reported as renamed to (kRenamedNewName).
+  // covers subdirectories, also those made after it started. A rename
+  // within one directory reports the old and the new name; a move between
+  // directories reports a removal and an addition, as a move is seen where
+  // directory handles watch; a file moved in is also reported written, since
+  // it arrives whole.
   bool ReadChanges(bool watchSubtree, uint32_t filter);
   // The changes of the read that completed, oldest first.
   std::vector<DirectoryChange> TakeChanges();
+
+  // A part of the tree whose changes could not all be reported: the system
+  // dropped changes (its queue overflowed, or more came than a read holds),
+  // a subdirectory could not be watched, or one was made and filled before
+  // its watch was in place. The reader looks into the directory itself.
+  struct LostChanges {
+    std::string directory;  // relative to the watched directory; "" for all of it
+    long errorCode = 0;     // why the directory could not be watched; 0 when it is watched
+    std::string reason;     // that in words
+  };
+  // Lost since the read before the one that completed; a read completes for
+  // them as for changes.
+  std::vector<LostChanges> TakeLostChanges();
+  // Tries again to watch the subdirectories that could not be watched. Each
+  // is reported lost again: once it is watched, for what came before, and
+  // while it is not, because its changes go on being missed.
+  void RetryUnwatched();
 
   struct State;
 

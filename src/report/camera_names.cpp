@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/strformat.h"
+#include "config/settings.h"
 #include "common/strings.h"
 #include "dvr/dvr_keys.h"
 #include "platform/errors.h"
@@ -13,11 +14,15 @@
 
 namespace {
 
+constexpr size_t kMaxLoggedMessage = 255;
+
 struct CameraNameCache {
   std::mutex lock;
   // The names the latest report holds, and those the server is known to have.
   std::array<std::string, kCameraCount> names;
   std::array<std::string, kCameraCount> delivered;
+  // A name that changed but could not be written since the last settling.
+  bool unwritten = false;
 };
 
 CameraNameCache& Cache() {
@@ -45,6 +50,10 @@ void WriteChangedCameraNames(platform::File& reportFile) {
     // A name that did not reach the report is still to be reported.
     if (reportFile.AppendWhole(StrFormat("<CAMERANAME%d>%s</CAMERANAME%d>", camera, name.c_str(), camera))) {
       cache.names[camera] = name;
+    } else {
+      cache.unwritten = true;
+      std::string message = platform::ErrorMessage(platform::LastErrorCode()).substr(0, kMaxLoggedMessage);
+      TheSettings().LogPrintf("CVantor::WriteCameraNames() Error: Camera %d: %s", camera, message.c_str());
     }
   }
 }
@@ -53,12 +62,16 @@ bool SettleCameraNames(bool delivered) {
   CameraNameCache& cache = Cache();
   std::lock_guard<std::mutex> guard(cache.lock);
   bool undelivered = cache.names != cache.delivered;
+  bool unwritten = cache.unwritten;
+  cache.unwritten = false;
   if (delivered) {
     cache.delivered = cache.names;
   } else {
     cache.names = cache.delivered;
   }
-  return !delivered && undelivered;
+  // A name left out of a report is still to be sent, whether or not the
+  // report without it arrived.
+  return (!delivered && undelivered) || unwritten;
 }
 
 void ClearCameraNameCache() {
@@ -66,4 +79,5 @@ void ClearCameraNameCache() {
   std::lock_guard<std::mutex> guard(cache.lock);
   for (std::string& name : cache.names) name.clear();
   for (std::string& name : cache.delivered) name.clear();
+  cache.unwritten = false;
 }

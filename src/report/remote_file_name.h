@@ -4,7 +4,12 @@
 #include <ctime>
 #include <string>
 
-// Never hands out the same second twice, nor the second the process started
-// in: a second upload in the same second would overwrite the first on the
-// server, so it takes the next second that is still free.
+// The settings value that holds the last name used, across restarts.
+extern const char kLastReportNameValue[];
+
+// Never hands out the same name twice, in this run or any later one: the
+// server keeps reports by name, so a second upload under a name would
+// replace the first. The name takes the clock's second unless that is not
+// after the last name used (kept in the settings key, and in memory from the
+// second the library was loaded), and then the second after it.
 std::string NextRemoteFileName(const std::string& siteID, std::time_t now);

@@ -43,7 +43,7 @@ void CDBMonitor::RunPass(platform::File& reportFile) {
     WriteLine(reportFile, AccessCtrlSourceLine(settings_.accessCtrlSourceName));
   }
   QMXStart();
-  if (tables_.empty()) GetTableNames();
+  if (tables_.empty() || !tableListComplete_) GetTableNames();
   LoadRecordCounts();
   passToStore_ = true;
   QueryTables(reportFile);
@@ -59,10 +59,10 @@ bool CDBMonitor::SaveTblRecCountToReg() {
   // server must not be stored with a report that carried no database part.
   if (!passToStore_) return true;
   try {
-    StoreTablePositions(tables_);
-    // The server holds these rows now: a registry that cannot give the
-    // positions back (a damaged hive) must not make the next pass resend them.
-    for (MonitoredTable& table : tables_) table.recordCount = table.newRecordCount;
+    // The server holds these rows now: a registry that cannot store the
+    // positions, or give them back (a damaged hive), must not make the next
+    // pass resend them.
+    positions_.Store(&tables_);
   } catch (const std::exception&) {
     TheSettings().LogPrintf("SaveTblRecCountToReg() Error %d", static_cast<int>(platform::kErrNotEnoughMemory));
   }

@@ -9,6 +9,7 @@
 #include "platform/file.h"
 #include "sources/monitored_table.h"
 #include "sources/source_settings.h"
+#include "sources/table_positions.h"
 
 namespace odbc {
 class OdbcConnection;
@@ -39,7 +40,9 @@ class CDBMonitor {
 
   // The table list and the reading of the tables.
   bool GetTableNames();
-  bool AppendListedTables();
+  bool ReadTableList();
+  bool AppendListedTables(int nameColumn, int limitColumn, std::vector<MonitoredTable>* listed);
+  void MergeTableList(std::vector<MonitoredTable> listed, bool complete);
   bool UseFixedTableList();
   bool LoadRecordCounts();
   bool QueryTables(platform::File& reportFile);
@@ -58,6 +61,10 @@ class CDBMonitor {
   void CloseCursor();
 
   std::vector<MonitoredTable> tables_;
+  // The table list was read to its end (or is the fixed one); until then it
+  // is read again at each pass.
+  bool tableListComplete_ = false;
+  TablePositionStore positions_;
   SourceSettings settings_;
   std::string queryText_;  // the query last opened on the cursor, as the log quotes it
   std::unique_ptr<odbc::OdbcConnection> connection_;

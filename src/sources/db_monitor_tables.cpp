@@ -52,7 +52,7 @@ bool CDBMonitor::GetTableNames() {
   queryText_ = "SELECT * FROM tblTables";
   odbc::OdbcError error;
   if (cursor_->Open(queryText_, &error)) {
-    bool built = AppendListedTables();
+    bool built = ReadTableList();
     CloseCursor();
     return built;
   }
@@ -67,14 +67,30 @@ bool CDBMonitor::GetTableNames() {
   return false;
 }
 
-bool CDBMonitor::AppendListedTables() {
+bool CDBMonitor::ReadTableList() {
   const std::vector<std::string> columns = cursor_->ColumnNames();
   int nameColumn = ColumnIndex(columns, "TableName");
   int limitColumn = ColumnIndex(columns, "SendLimit");
   if (nameColumn < 0 || limitColumn < 0) {
-    TheSettings().LogPrintf("CDBMonitor::GetTableNames() Error #%d", static_cast<int>(platform::kErrInvalidParameter));
-    return false;
+    // Asked for the two columns by name, the driver says which one the
+    // list lacks, in its own words.
+    CloseCursor();
+    queryText_ = "SELECT TableName, SendLimit FROM tblTables";
+    odbc::OdbcError error;
+    if (!cursor_->Open(queryText_, &error)) {
+      LogTableListError(error);
+      return false;
+    }
+    nameColumn = 0;
+    limitColumn = 1;
   }
+  std::vector<MonitoredTable> listed;
+  bool complete = AppendListedTables(nameColumn, limitColumn, &listed);
+  MergeTableList(std::move(listed), complete);
+  return complete;
+}
+
+bool CDBMonitor::AppendListedTables(int nameColumn, int limitColumn, std::vector<MonitoredTable>* listed) {
   odbc::OdbcError error;
   std::string name, limit;
   for (;;) {
@@ -89,9 +105,6 @@ bool CDBMonitor::AppendListedTables() {
     }
     if (!read) {
       LogTableListError(error);
-      // A list cut short would leave its later tables unread for the life
-      // of the monitor; the whole list is read again next pass instead.
-      tables_.clear();
       return false;
     }
     if (IsExcludedTable(name)) continue;
@@ -99,14 +112,35 @@ bool CDBMonitor::AppendListedTables() {
     table.name = name;
     table.sendLimit = limit.empty() ? 0 : static_cast<uint32_t>(DecimalValue(limit));
     try {
-      tables_.push_back(std::move(table));
+      listed->push_back(std::move(table));
     } catch (const std::bad_alloc&) {
       TheSettings().LogPrintf("CDBMonitor::GetTableNames() Error: %s. Could not assign all tables to CArray.",
                               "Out of memory.");
-      tables_.clear();
       return false;
     }
   }
+}
+
+void CDBMonitor::MergeTableList(std::vector<MonitoredTable> listed, bool complete) {
+  // The tables read so far are read from this pass on. A list cut short is
+  // read again at the next pass, so its later tables are not left unread for
+  // the life of the monitor; tables known from an earlier read keep their
+  // positions, and keep their place even if this read stopped before them.
+  for (MonitoredTable& table : listed) {
+    for (const MonitoredTable& known : tables_) {
+      if (known.name == table.name) {
+        table = known;
+        break;
+      }
+    }
+  }
+  for (MonitoredTable& known : tables_) {
+    bool relisted = false;
+    for (const MonitoredTable& table : listed) relisted = relisted || table.name == known.name;
+    if (!relisted) listed.push_back(std::move(known));
+  }
+  tables_ = std::move(listed);
+  tableListComplete_ = complete;
 }
 
 bool CDBMonitor::UseFixedTableList() {
@@ -117,11 +151,12 @@ bool CDBMonitor::UseFixedTableList() {
                             "Out of memory.");
     return false;
   }
+  tableListComplete_ = true;
   return true;
 }
 
 bool CDBMonitor::LoadRecordCounts() {
-  LoadTablePositions(&tables_);
+  positions_.Load(&tables_);
   return true;
 }
 
@@ -221,7 +256,10 @@ CDBMonitor::KeyLookup CDBMonitor::SmallestKeyAbove(const std::string& table, con
     return KeyLookup::kFailed;
   }
   if (fetched == odbc::FetchResult::kEnd || text.empty()) return KeyLookup::kNone;
-  if (!StartsWithNumber(text)) {
+  // A first key that is not a number starts the window at 0 like any other
+  // text (the database decides what lies in it); only a jump over a gap
+  // needs a number to land on.
+  if (position && !StartsWithNumber(text)) {
     TheSettings().LogPrintf("QMXQueryTransactions(): Could not GetODBCFieldInfo, query: %s , Error code: %d",
                             queryText_.c_str(), static_cast<int>(platform::kErrInvalidData));
     return KeyLookup::kFailed;

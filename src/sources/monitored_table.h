@@ -14,6 +14,9 @@ struct MonitoredTable {
   uint32_t recordCount = 0;
   // The position reached in this cycle, stored after a successful upload.
   uint32_t newRecordCount = 0;
+  // The server acknowledged recordCount but the registry refused to store
+  // it: the next pass goes on from memory, not from the stored value.
+  bool positionUnstored = false;
 };
 
 extern const char kTransactionTable[];

@@ -44,6 +44,7 @@ class DirectoryWatchTest : public ::testing::Test {
         found = found || change.name == name;
         all.push_back(change);
       }
+      for (DirectoryWatch::LostChanges& lost : watch_.TakeLostChanges()) lost_.push_back(lost);
       watch_.ReadChanges(subtree_, filter_);
       if (found) return all;
     }
@@ -61,6 +62,7 @@ class DirectoryWatchTest : public ::testing::Test {
   TempDir dir_;
   DirectoryChangePort port_;
   DirectoryWatch watch_;
+  std::vector<DirectoryWatch::LostChanges> lost_;
   bool subtree_ = true;
   uint32_t filter_ = platform::kNotifyFileName | platform::kNotifyLastWrite;
 };
@@ -118,7 +120,7 @@ TEST_F(DirectoryWatchTest, SubtreeCoversDirectoriesMadeAndMovedAfterTheStart) {
   EXPECT_TRUE(Has(CollectUntil("moved/deep/z.avi"), DirectoryChangeAction::kRenamedNewName, "moved/deep/z.avi"));
 }
 
-TEST_F(DirectoryWatchTest, NamesMovedIntoADirectoryTheMomentItIsMadeAreReported) {
+TEST_F(DirectoryWatchTest, DirectoryFilledTheMomentItIsMadeIsReportedLost) {
   Watch(true, platform::kNotifyFileName | platform::kNotifyDirName);
   TempDir outside;
   // Nothing reads the port meanwhile, so the new directory's watch comes
@@ -134,9 +136,54 @@ TEST_F(DirectoryWatchTest, NamesMovedIntoADirectoryTheMomentItIsMadeAreReported)
   WriteFileText(dir_.File("marker"), "");
   std::vector<DirectoryChange> changes = CollectUntil("marker");
   EXPECT_TRUE(Has(changes, DirectoryChangeAction::kAdded, "day"));
-  EXPECT_TRUE(Has(changes, DirectoryChangeAction::kRenamedNewName, "day/cam1/1_01_NORM.avi"));
-  EXPECT_TRUE(Has(changes, DirectoryChangeAction::kRenamedNewName, "old"));
+  EXPECT_TRUE(Has(changes, DirectoryChangeAction::kAdded, "old"));
+  EXPECT_FALSE(Has(changes, DirectoryChangeAction::kRenamedNewName, "day/cam1/1_01_NORM.avi"));
   EXPECT_FALSE(Has(changes, DirectoryChangeAction::kRenamedNewName, "old/2_02_NORM.avi"));
+  ASSERT_EQ(1u, lost_.size());
+  EXPECT_EQ("day", lost_[0].directory);
+  EXPECT_EQ(0, lost_[0].errorCode);
+}
+
+TEST_F(DirectoryWatchTest, OnlyARenameWithinOneDirectoryIsARename) {
+  std::filesystem::create_directories(dir_.File("sub"));
+  TempDir outside;
+  Watch(true, platform::kNotifyFileName);
+  WriteFileText(dir_.File("a.avi"), "");
+  Rename(dir_.File("a.avi"), dir_.File("sub/a.avi"));
+  Rename(dir_.File("sub/a.avi"), dir_.File("sub/b.avi"));
+  WriteFileText(outside.File("c.avi"), "");
+  Rename(outside.File("c.avi"), dir_.File("c.avi"));
+  Rename(dir_.File("c.avi"), outside.File("c.avi"));
+  WriteFileText(dir_.File("marker"), "");
+  std::vector<DirectoryChange> changes = CollectUntil("marker");
+  std::vector<std::pair<DirectoryChangeAction, std::string>> seen;
+  for (const DirectoryChange& change : changes) seen.emplace_back(change.action, change.name);
+  std::vector<std::pair<DirectoryChangeAction, std::string>> expected = {
+      {DirectoryChangeAction::kAdded, "a.avi"},
+      {DirectoryChangeAction::kRemoved, "a.avi"},
+      {DirectoryChangeAction::kAdded, "sub/a.avi"},
+      {DirectoryChangeAction::kRenamedOldName, "sub/a.avi"},
+      {DirectoryChangeAction::kRenamedNewName, "sub/b.avi"},
+      {DirectoryChangeAction::kAdded, "c.avi"},
+  };
+  ASSERT_GE(seen.size(), expected.size());
+  EXPECT_EQ(expected, decltype(seen)(seen.begin(), seen.begin() + static_cast<long>(expected.size())));
+  // A name moved out is told once no new name follows it.
+  EXPECT_TRUE(Has(changes, DirectoryChangeAction::kRemoved, "c.avi"));
+  EXPECT_FALSE(Has(changes, DirectoryChangeAction::kRenamedNewName, "sub/a.avi"));
+  EXPECT_FALSE(Has(changes, DirectoryChangeAction::kRenamedNewName, "c.avi"));
+}
+
+TEST_F(DirectoryWatchTest, ChangesBeyondWhatAReadHoldsAreReportedLost) {
+  Watch(true, platform::kNotifyFileName);
+  // Nobody reads meanwhile: more names than a read holds.
+  for (int i = 0; i < 4200; ++i) WriteFileText(dir_.File("f" + std::to_string(i)), "");
+  uintptr_t key = 0;
+  ASSERT_EQ(PortWaitResult::kCompleted, port_.Wait(kPatienceMs, &key));
+  EXPECT_EQ(4096u, watch_.TakeChanges().size());
+  std::vector<DirectoryWatch::LostChanges> lost = watch_.TakeLostChanges();
+  ASSERT_EQ(1u, lost.size());
+  EXPECT_EQ("", lost[0].directory);
 }
 
 TEST_F(DirectoryWatchTest, WithoutSubtreeOnlyTheDirectoryItself) {

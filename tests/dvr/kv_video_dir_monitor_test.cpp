@@ -3,12 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
+#include "config/rotating_log.h"
+#include "config/settings.h"
 #include "dvr_test_site.h"
 #include "platform/registry.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -195,6 +204,119 @@ TEST_F(VideoMonitorTest, StoppingEndsTheWorkerAtOnce) {
   auto started = std::chrono::steady_clock::now();
   monitor.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+}
+
+TEST_F(VideoMonitorTest, RecordingMovedToAnotherDirectoryIsNotFinishedAgain) {
+  std::filesystem::create_directories(site_.VideoDir(0) + "/sub");
+  StartOn({site_.VideoDir(0)});
+  site_.FinishRecording(site_.VideoDir(0), "1184000100_07_NORM.avi");
+  site_.FinishRecording(site_.VideoDir(0), "1184000200_07_NORM.avi");
+  EXPECT_EQ("<KVCAMERA7> 1184000200 </KVCAMERA7>", ReportUntil("<KVCAMERA7> 1184000200"));
+
+  // The older recording put away into a subdirectory, and into a new one.
+  std::filesystem::rename(site_.VideoDir(0) + "/1184000100_07_NORM.avi",
+                          site_.VideoDir(0) + "/sub/1184000100_07_NORM.avi");
+  std::filesystem::create_directories(site_.VideoDir(0) + "/archive");
+  std::filesystem::rename(site_.VideoDir(0) + "/sub/1184000100_07_NORM.avi",
+                          site_.VideoDir(0) + "/archive/1184000100_07_NORM.avi");
+  site_.FinishRecording(site_.VideoDir(0), "1184000300_08_NORM.avi");
+  EXPECT_EQ("<KVCAMERA8> 1184000300 </KVCAMERA8>", ReportUntil("<KVCAMERA8>"));
+  EXPECT_EQ("", Report(monitor_));
+}
+
+// The worker's log entries go to a log of the test's own.
+class LoggedVideoMonitorTest : public VideoMonitorTest {
+ protected:
+  void SetUp() override {
+    VideoMonitorTest::SetUp();
+    TheSettings().Log().Init("Diagnostic", 4 * 1024 * 1024, logs_.path());
+  }
+  int CountInLog(const std::string& text) const {
+    std::string path;
+    TheSettings().GetDiagnosticLogFile(path);
+    const std::string log = ReadFileText(path);
+    int count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+    return count;
+  }
+  TempDir logs_;
+};
+
+// Runs inside a user namespace whose inotify watch limit is low (see
+// WatchLimit below); skipped anywhere else.
+using WatchLimitInside = LoggedVideoMonitorTest;
+
+TEST_F(WatchLimitInside, SubdirectoriesThatCannotBeWatchedLoseNoRecording) {
+  if (!std::getenv("TRELLANE_WATCH_LIMIT_INSIDE")) GTEST_SKIP() << "runs only under WatchLimit's low limit";
+  StartOn({site_.VideoDir(0)});
+  for (int day = 1; day <= 5; ++day) {
+    std::string dir = site_.VideoDir(0) + "/day" + std::to_string(day);
+    std::filesystem::create_directories(dir);
+    site_.FinishRecording(dir, "11850000" + std::to_string(day) + "0_0" + std::to_string(day + 2) + "_NORM.avi");
+  }
+  std::string written;
+  // Each report cycle ends by checking the directory list.
+  auto reportedAll = [&](const std::vector<std::string>& elements) {
+    return WaitUntil([&]() {
+      written += Report(monitor_);
+      monitor_.ReportDelivered(true);
+      monitor_.CheckVideoDirs();
+      for (const std::string& element : elements) {
+        if (written.find(element) == std::string::npos) return false;
+      }
+      return true;
+    });
+  };
+  EXPECT_TRUE(reportedAll({"<KVCAMERA3> 1185000010 ", "<KVCAMERA4> 1185000020 ", "<KVCAMERA5> 1185000030 ",
+                           "<KVCAMERA6> 1185000040 ", "<KVCAMERA7> 1185000050 "}))
+      << written;
+  const int said = CountInLog("] RequestChangeNotifyOnKVVideoDirs() Error:");
+  EXPECT_GE(said, 1);
+  EXPECT_EQ(said, CountInLog("(fs.inotify.max_user_watches) is reached. Its recordings are looked for at each "
+                             "report until it can be watched."));
+  EXPECT_EQ(said, CountInLog("] RequestChangeNotifyOnKVVideoDirs() Error:112: Could not watch " + site_.VideoDir(0) +
+                             "/day"));
+
+  // Later recordings in a directory still without a watch come too, and
+  // nothing is logged again.
+  written.clear();
+  site_.FinishRecording(site_.VideoDir(0) + "/day5", "1185000060_07_MDET.avi");
+  EXPECT_TRUE(reportedAll({"<KVCAMERA7> 1185000060 </KVCAMERA7><KVMDET7> MDET </KVMDET7>"})) << written;
+  EXPECT_EQ(said, CountInLog("] RequestChangeNotifyOnKVVideoDirs() Error:"));
+  EXPECT_EQ(written.find("<KVCAMERA3>"), std::string::npos) << written;
+}
+
+constexpr int kCannotStage = 77;
+
+void WriteProcFile(const std::string& path, const std::string& text) {
+  FILE* file = std::fopen(path.c_str(), "w");
+  if (!file || std::fputs(text.c_str(), file) < 0 || std::fclose(file) != 0) _exit(kCannotStage);
+}
+
+// The limit of inotify watches is set low in a user namespace of its own,
+// so the rest of the machine keeps its limit; the test above runs there.
+TEST(WatchLimit, SubdirectoriesBeyondTheLimitAreLoggedOnceAndStillReported) {
+  std::fflush(nullptr);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const std::string uid = std::to_string(getuid());
+    const std::string gid = std::to_string(getgid());
+    if (unshare(CLONE_NEWUSER) != 0) _exit(kCannotStage);
+    WriteProcFile("/proc/self/setgroups", "deny");
+    WriteProcFile("/proc/self/uid_map", "0 " + uid + " 1");
+    WriteProcFile("/proc/self/gid_map", "0 " + gid + " 1");
+    // The top video directory and two subdirectories.
+    WriteProcFile("/proc/sys/user/max_inotify_watches", "3");
+    setenv("TRELLANE_WATCH_LIMIT_INSIDE", "1", 1);
+    execl("/proc/self/exe", "/proc/self/exe", "--gtest_filter=WatchLimitInside.*", static_cast<char*>(nullptr));
+    _exit(kCannotStage);
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kCannotStage) GTEST_SKIP() << "this machine gives no user namespace with its own limit";
+  EXPECT_EQ(0, WEXITSTATUS(status));
 }
 
 }  // namespace

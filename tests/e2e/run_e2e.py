@@ -5,7 +5,8 @@ usage: run_e2e.py --bin BUILD/bin [--cycle MS] [--keep] SCENARIO
 
 SCENARIO is "site" (the site runs for several cycles while the database and
 the DVR change things) or a fault drill: ftp-down, login-refused,
-store-refused, disk-full, db-locked, hive-damaged, agent-killed.
+store-refused, disk-full, db-locked, hive-damaged, agent-killed,
+restart-burst.
 Exit status: 0 passed, 1 failed, 77 skipped (the machine cannot stage it).
 """
 import argparse

@@ -407,6 +407,36 @@ def drill_agent_killed(drill):
         raise CheckFailure("the report whose reply the agent never heard should have been sent again")
 
 
+def drill_restart_burst(drill):
+    """Work Cycle 0: reports follow one another without a pause, so their
+    names run ahead of the clock. The agent is restarted at once, several
+    times; no report may come under the name of one the server holds."""
+    site = drill.site
+    site.work_cycle_ms = 0
+    drill.say("work cycle 0 ms")
+    drill.set_up(trans_rows=300, log_rows=40)
+    for run in range(1, RESTART_RUNS + 1):
+        drill.start()
+        site.add_rows("tblTrans", 10)
+        time.sleep(RESTART_RUN_S)
+        code = site.stop_agent()
+        if code != 0:
+            raise CheckFailure("run %d ended with %s after Ctrl-C:\n%s" % (run, code, site.agent_errors()))
+        drill.say("run %d: %d reports so far; stopped and started again at once" % (run, drill.received()))
+    drill.start()
+    drill.finish([])
+    stored = len(site.server.received())
+    files = len(os.listdir(site.path("server")))
+    if stored != files:
+        raise CheckFailure("the server stored %d uploads but holds %d files: %d reports were overwritten"
+                           % (stored, files, stored - files))
+    drill.say("the server stored %d uploads and holds %d files: none overwritten" % (stored, files))
+
+
+RESTART_RUNS = 4
+RESTART_RUN_S = 3
+
+
 SCENARIOS = {
     "site": run_site,
     "ftp-down": drill_ftp_down,
@@ -416,4 +446,5 @@ SCENARIOS = {
     "db-locked": drill_db_locked,
     "hive-damaged": drill_hive_damaged,
     "agent-killed": drill_agent_killed,
+    "restart-burst": drill_restart_burst,
 }

@@ -163,4 +163,26 @@ TEST(CameraNamesTest, NameOf259BytesIsReportedWholeAndOf260Skipped) {
   EXPECT_EQ(CameraNamesSection(site), "<CAMERANAME1>" + longest + "</CAMERANAME1>");
 }
 
+TEST(CameraNamesTest, NameWhoseElementFailedComesWithTheNextReportThoughThatOneArrived) {
+  ReportSite site;
+  ClearCameraNameCache();
+  NameCamera(0, std::string(200, 'a'));
+  NameCamera(1, std::string(259, 'b'));
+  const std::string path = site.WorkFile("names.xml");
+  {
+    // Room for camera 0's element, not for camera 1's after it.
+    FileSizeLimit full(400);
+    platform::File file;
+    ASSERT_TRUE(file.Open(path, platform::File::Access::kWrite, platform::File::Disposition::kCreateAlways));
+    WriteChangedCameraNames(file);
+  }
+  EXPECT_EQ(ReadFileText(path), "<CAMERANAME0>" + std::string(200, 'a') + "</CAMERANAME0>");
+  EXPECT_EQ(site.CountInLog("] CVantor::WriteCameraNames() Error: Camera 1: "), 1);
+  // The report was delivered all the same: the caller must read the names again.
+  EXPECT_TRUE(SettleCameraNames(true));
+  EXPECT_EQ(CameraNamesSection(site), "<CAMERANAME1>" + std::string(259, 'b') + "</CAMERANAME1>");
+  EXPECT_FALSE(SettleCameraNames(true));
+  EXPECT_EQ(CameraNamesSection(site), "");
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "report/remote_file_name.h"
 #include "report/report_upload.h"
 #include "report/server_account.h"
+#include "hive_write_block.h"
 #include "report_site.h"
 
 namespace {
@@ -87,6 +88,34 @@ TEST(RemoteFileNameTest, TakesTheNextFreeSecondWhenOneIsUsed) {
   EXPECT_EQ(first, "1234_" + std::to_string(later) + ".xml");
   EXPECT_EQ(NextRemoteFileName("1234", later), "1234_" + std::to_string(later + 1) + ".xml");
   EXPECT_EQ(NextRemoteFileName("77", later - 5), "77_" + std::to_string(later + 2) + ".xml");
+}
+
+TEST_F(UploadTest, NamesGoOnAfterTheLastNameOfAnEarlierRunThatRanAheadOfTheClock) {
+  // An earlier run with a work cycle of 0 took names far ahead of the clock
+  // and was restarted at once.
+  const long now = static_cast<long>(std::time(nullptr));
+  const std::string earlier = "1234_" + std::to_string(now + 5000) + ".xml";
+  site_.StoreSetting("Last Report Name", earlier);
+  WriteFileText(site_.FtpDir("site") + "/" + earlier, "delivered by the earlier run");
+
+  ASSERT_TRUE(SendReport(Account(kSiteUser, kSitePassword), "1234.xml"));
+  const std::string next = "1234_" + std::to_string(now + 5001) + ".xml";
+  EXPECT_EQ(ReadFileText(site_.FtpDir("site") + "/" + earlier), "delivered by the earlier run");
+  EXPECT_EQ(ReadFileText(site_.FtpDir("site") + "/" + next), report_);
+  EXPECT_EQ(site_.StoredSetting("Last Report Name"), next);
+}
+
+TEST_F(UploadTest, NameThatCannotBeKeptIsLoggedOnceAndStillUnique) {
+  site_.StoreSetting("NetSiteID", "1234");
+  const std::string first = NextRemoteFileName("1234", std::time(nullptr));
+  {
+    HiveWriteBlock blocked;
+    ASSERT_TRUE(blocked.blocking());
+    EXPECT_NE(NextRemoteFileName("1234", std::time(nullptr)), first);
+    NextRemoteFileName("1234", std::time(nullptr));
+  }
+  EXPECT_EQ(site_.CountInLog("] SendData() Error 1016: Could not keep the report name 1234_"), 1);
+  EXPECT_EQ(site_.StoredSetting("Last Report Name"), first);
 }
 
 TEST(ServerAddressTest, PortIsTakenFromTheAddressOr21) {

@@ -1,7 +1,9 @@
 // Which rows each cycle sends, and when the positions move.
 #include <gtest/gtest.h>
 
+#include "hive_write_block.h"
 #include "monitor_pass.h"
+#include "platform/registry.h"
 #include "site_database.h"
 #include "sources/db_monitor.h"
 
@@ -143,8 +145,8 @@ TEST(TableReader, BadTablesTouchOnlyThemselves) {
   EXPECT_EQ(Joined(site.LogEntries()),
             "QMXQueryTransactions(): query: SELECT Top 1 * FROM tblGone, error code: -1, error message: "
             "no such table: tblGone (1)\n|"
-            "QMXQueryTransactions(): Could not GetODBCFieldInfo, query: SELECT MIN(Code) FROM tblCodes , "
-            "Error code: 13|"
+            "QMXQueryTransactions(): Could not GetODBCFieldInfo, query: SELECT MIN(Code) FROM tblCodes WHERE Code > -1 "
+            ", Error code: 13|"
             "QMXQueryTable()!: Could not open recordset, query = SELECT * FROM tblMissing, error code = -1|"
             "Diag: ProcessSource() -- QMXStop()|Diag: ProcessSource() -- ODBCStop()|");
 }
@@ -165,6 +167,84 @@ TEST(TableReader, UnwritableReportMovesNoPosition) {
   std::string report = RunPass(monitor, site, Upload::kSucceeded).report;
   EXPECT_EQ(RowKeys(report, "tblTrans"), KeyRange(1, 10));
   EXPECT_EQ(RowKeys(report, "tblShifts"), KeyRange(1, 2));
+}
+
+TEST(TableReader, PositionsTheRegistryRefusesAreNeitherForgottenNorSentAgain) {
+  SiteDatabase site;
+  site.ListTables({{"tblTrans", "2000"}, {"tblLog", "100"}});
+  site.AddKeyedRows("tblTrans", 1, 2);
+  site.AddKeyedRows("tblLog", 1, 1);
+  CDBMonitor monitor;
+  RunPass(monitor, site, Upload::kSucceeded);
+  ASSERT_EQ(site.StoredPosition("tblTrans"), 2u);
+  {
+    HiveWriteBlock blocked;
+    ASSERT_TRUE(blocked.blocking());
+    site.AddKeyedRows("tblTrans", 3, 4);
+    EXPECT_EQ(RowKeys(RunPass(monitor, site, Upload::kSucceeded).report, "tblTrans"), KeyRange(3, 4));
+    site.AddKeyedRows("tblTrans", 5, 6);
+    EXPECT_EQ(RowKeys(RunPass(monitor, site, Upload::kSucceeded).report, "tblTrans"), KeyRange(5, 6));
+    // A failed upload goes back to what the server acknowledged, not further.
+    site.AddKeyedRows("tblTrans", 7, 7);
+    EXPECT_EQ(RowKeys(RunPass(monitor, site, Upload::kFailed).report, "tblTrans"), KeyRange(7, 7));
+    EXPECT_EQ(RowKeys(RunPass(monitor, site, Upload::kSucceeded).report, "tblTrans"), KeyRange(7, 7));
+    EXPECT_TRUE(RowKeys(RunPass(monitor, site, Upload::kSucceeded).report, "tblTrans").empty());
+    EXPECT_EQ(site.StoredPosition("tblTrans"), 2u);
+  }
+  const std::string log = Joined(site.LogEntries());
+  int said = 0;
+  for (const std::string& entry : site.LogEntries()) said += entry.rfind("SaveTblRecCountToReg() Error 1016: ", 0) == 0;
+  EXPECT_EQ(said, 1) << log;
+  EXPECT_NE(log.find("Could not store tblTrans 4; the next pass goes on from there and the store is tried "
+                     "again each cycle.|"),
+            std::string::npos)
+      << log;
+
+  // The next pass stores them first, whether or not its own upload succeeds.
+  EXPECT_TRUE(RowKeys(RunPass(monitor, site, Upload::kFailed).report, "tblTrans").empty());
+  EXPECT_EQ(site.StoredPosition("tblTrans"), 7u);
+  EXPECT_EQ(site.StoredPosition("tblLog"), 1u);
+  EXPECT_NE(Joined(site.LogEntries()).find("Diag: SaveTblRecCountToReg() -- the positions are stored again|"),
+            std::string::npos);
+}
+
+TEST(TableReader, PositionIsAnyValueOfFourBytes) {
+  struct Case {
+    const char* name;
+    uint32_t type;
+    std::string bytes;
+    int firstKeySent;
+  };
+  const Case cases[] = {
+      {"dword", platform::kRegDword, std::string("\x05\x00\x00\x00", 4), 6},
+      {"binary of 4 bytes", platform::kRegBinary, std::string("\x05\x00\x00\x00", 4), 6},
+      {"text of 4 bytes", 1, std::string("\x05\x00\x00\x00", 4), 6},
+      {"binary of 2 bytes", platform::kRegBinary, std::string("\x05\x00", 2), 1},
+      {"binary of 8 bytes", platform::kRegBinary, std::string("\x05\x00\x00\x00\x00\x00\x00\x00", 8), 1},
+  };
+  for (const Case& c : cases) {
+    SiteDatabase site;
+    site.ListTables({{"tblTrans", "2000"}});
+    site.AddKeyedRows("tblTrans", 1, 8);
+    platform::RegistryKey key;
+    ASSERT_EQ(key.Create(platform::Hive::kLocalMachine, "SOFTWARE\\Quintrel Technologies, Inc.\\Tessiva"), 0);
+    ASSERT_EQ(key.SetValue("tblTrans", c.type, c.bytes.data(), static_cast<uint32_t>(c.bytes.size())), 0);
+    CDBMonitor monitor;
+    EXPECT_EQ(RowKeys(RunPass(monitor, site, Upload::kFailed).report, "tblTrans"), KeyRange(c.firstKeySent, 8))
+        << c.name;
+  }
+}
+
+TEST(TableReader, TableListWithoutItsColumnsLogsTheDriversMessage) {
+  SiteDatabase site;
+  site.Sql("CREATE TABLE tblTables (Name TEXT, SendLimit TEXT); INSERT INTO tblTables VALUES ('tblReg', '');");
+  site.AddKeyedRows("tblReg", 1, 3);
+  CDBMonitor monitor;
+
+  EXPECT_EQ(RunPass(monitor, site, Upload::kSucceeded).report, "<POSSOURCE>KXD</POSSOURCE>\r\n");
+  const std::string log = Joined(site.LogEntries());
+  EXPECT_EQ(log.rfind("CDBMonitor::GetTableNames() Error: no such column: TableName", 0), 0u) << log;
+  EXPECT_EQ(log.find("Error #"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "platform/errors.h"
 #include "platform/event.h"
@@ -28,8 +29,12 @@ namespace platform {
 namespace {
 
 // What a change read can keep between two reads; beyond it new changes are
-// dropped, as a full change buffer drops them.
+// dropped, as a full change buffer drops them, and the tree is reported lost.
 constexpr size_t kMaxQueuedChanges = 4096;
+
+// How long the second half of a rename may lag behind its first half in the
+// event queue before the first half counts as a move out of the tree.
+constexpr int kRenamePairWaitMs = 20;
 
 constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE |
                                 IN_ONLYDIR | IN_EXCL_UNLINK;
@@ -53,6 +58,12 @@ bool Fail(long code) {
 
 bool FailWithErrno() { return Fail(CodeFromErrno(errno)); }
 
+// inotify says ENOSPC when its watch limit is reached, not the disk.
+std::string WatchErrorText(int error) {
+  if (error == ENOSPC) return "The system's limit of directory watches (fs.inotify.max_user_watches) is reached.";
+  return ErrorMessage(CodeFromErrno(error));
+}
+
 // A directory that is not there is a missing path, not a missing file.
 long DirectoryOpenError(int error) { return error == ENOENT ? kErrPathNotFound : CodeFromErrno(error); }
 
@@ -69,6 +80,10 @@ struct DirectoryWatch::State {
   uint32_t filter = 0;
   std::vector<DirectoryChange> queued;
   std::vector<DirectoryChange> completed;
+  std::vector<DirectoryWatch::LostChanges> lost;
+  std::vector<DirectoryWatch::LostChanges> completedLost;
+  // Subdirectories (relative) whose own watch could not be added.
+  std::set<std::string> unwatched;
 };
 
 struct DirectoryChangePort::Impl {
@@ -83,8 +98,14 @@ struct DirectoryChangePort::Impl {
   int wakeFd = -1;
   std::map<uintptr_t, DirectoryWatch::State*> watches;
   std::map<int, std::vector<Subscription>> subscriptions;
-  // Directories renamed away within one batch of events, by watch and cookie.
-  std::map<std::pair<DirectoryWatch::State*, uint32_t>, std::string> movedAway;
+  // The first halves of renames (IN_MOVED_FROM) waiting for their second
+  // half, by cookie: the directory they left and the name they had.
+  struct MoveFrom {
+    int wd;
+    std::string leaf;
+    bool isDirectory;
+  };
+  std::map<uint32_t, MoveFrom> movesFrom;
 
   bool IsOpen() const { return inotifyFd >= 0; }
 
@@ -97,12 +118,22 @@ struct DirectoryChangePort::Impl {
   };
 
   // Watches the directory (and with recurse its subdirectories) for the
-  // watch; false only when the directory itself cannot be watched.
+  // watch; false only when the directory itself cannot be watched. A
+  // subdirectory that cannot be watched (the watch limit, no rights) is
+  // remembered to be tried again, and reported lost with the reason.
   bool AddDirectory(DirectoryWatch::State* watch, const std::string& relative, bool recurse, Arrival arrival) {
     std::string absolute = Join(watch->path, relative);
     uint32_t mask = kWatchMask | (relative.empty() ? 0 : IN_DONT_FOLLOW);
     int wd = inotify_add_watch(inotifyFd, absolute.c_str(), mask);
-    if (wd < 0) return FailWithErrno();
+    if (wd < 0) {
+      int error = errno;
+      // A subdirectory gone again in the meantime has nothing to lose.
+      if (!relative.empty() && error != ENOENT && error != ENOTDIR) {
+        watch->unwatched.insert(relative);
+        AddLost(watch, relative, CodeFromErrno(error), WatchErrorText(error));
+      }
+      return Fail(CodeFromErrno(error));
+    }
     std::vector<Subscription>& list = subscriptions[wd];
     bool known = false;
     for (Subscription& subscription : list) {
@@ -116,30 +147,52 @@ struct DirectoryChangePort::Impl {
     return true;
   }
 
-  // Watches the subdirectories. In a directory made just now, names that
-  // were put there before its watch was in place (a recording moved into a
-  // new day's directory the moment it was made) are reported as names moved
-  // in: how they came can no longer be told, and a name nobody reports is
-  // a recording lost.
+  // Watches the subdirectories. A directory made just now that already
+  // holds something got it before its watch was in place (a recording
+  // renamed in a new day's directory the moment it was made): how it came
+  // can no longer be told, so the directory is reported lost for the
+  // reader to look into.
   void ScanDirectory(DirectoryWatch::State* watch, const std::string& relative, const std::string& absolute,
                      Arrival arrival) {
     DIR* directory = opendir(absolute.c_str());
     if (!directory) return;
     std::vector<std::string> subdirectories;
+    bool holdsAnything = false;
     while (dirent* entry = readdir(directory)) {
       std::string name = entry->d_name;
       if (name == "." || name == "..") continue;
+      holdsAnything = true;
       bool isDirectory = entry->d_type == DT_DIR;
       if (entry->d_type == DT_UNKNOWN) {
         struct stat info {};
         isDirectory = lstat(Join(absolute, name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
       }
       if (isDirectory) subdirectories.push_back(name);
-      if (arrival == Arrival::kMade) Queue(watch, IN_MOVED_TO, isDirectory, Join(relative, name));
     }
     closedir(directory);
+    if (arrival == Arrival::kMade && holdsAnything) AddLost(watch, relative, 0);
+    // Below a directory reported lost, nothing needs reporting again.
+    Arrival below = arrival == Arrival::kMade && holdsAnything ? Arrival::kWatchStart : arrival;
     // A subdirectory that vanished in the meantime is simply not watched.
-    for (const std::string& name : subdirectories) AddDirectory(watch, Join(relative, name), true, arrival);
+    for (const std::string& name : subdirectories) AddDirectory(watch, Join(relative, name), true, below);
+  }
+
+  static void AddLost(DirectoryWatch::State* watch, const std::string& relative, long errorCode,
+                      const std::string& reason = std::string()) {
+    for (const DirectoryWatch::LostChanges& lost : watch->lost) {
+      if (lost.directory == relative && lost.errorCode == errorCode) return;
+    }
+    watch->lost.push_back({relative, errorCode, reason});
+  }
+
+  void RetryUnwatched(DirectoryWatch::State* watch) {
+    std::set<std::string> directories = std::move(watch->unwatched);
+    watch->unwatched.clear();
+    for (const std::string& relative : directories) {
+      // One that fails again is remembered and reported again by AddDirectory.
+      if (AddDirectory(watch, relative, watch->subtree, Arrival::kWatchStart)) AddLost(watch, relative, 0);
+    }
+    if (watch->armed && !watch->lost.empty()) Wake();
   }
 
   // Drops the watch's subscriptions for a directory and everything under it.
@@ -149,9 +202,6 @@ struct DirectoryChangePort::Impl {
 
   void RemoveWatch(DirectoryWatch::State* watch) {
     RemoveSubscriptions([&](const Subscription& s) { return s.watch == watch; });
-    for (auto it = movedAway.begin(); it != movedAway.end();) {
-      it = it->first.first == watch ? movedAway.erase(it) : std::next(it);
-    }
   }
 
   template <typename Predicate>
@@ -179,6 +229,19 @@ struct DirectoryChangePort::Impl {
   }
 
   void DrainEvents() {
+    ReadEvents();
+    // The two halves of a rename are queued together; one read may still
+    // end between them. Give the second half a moment before the first
+    // counts as a move out of the tree.
+    if (!movesFrom.empty()) {
+      pollfd more {inotifyFd, POLLIN, 0};
+      if (poll(&more, 1, kRenamePairWaitMs) > 0) ReadEvents();
+    }
+    for (auto& [cookie, from] : movesFrom) MovedOut(from);
+    movesFrom.clear();
+  }
+
+  void ReadEvents() {
     alignas(inotify_event) char buffer[16384];
     while (true) {
       ssize_t length = read(inotifyFd, buffer, sizeof buffer);
@@ -189,42 +252,82 @@ struct DirectoryChangePort::Impl {
         at += sizeof(inotify_event) + event->len;
       }
     }
-    // A directory renamed out of the tree leaves no new name behind: stop
-    // watching it, since its events would carry names it no longer has.
-    for (auto& [from, relative] : movedAway) RemoveDirectory(from.first, relative);
-    movedAway.clear();
   }
 
   void Dispatch(const inotify_event& event) {
+    if (event.mask & IN_Q_OVERFLOW) {
+      // The system dropped events: nobody can tell where.
+      for (auto& [key, watch] : watches) AddLost(watch, std::string(), 0);
+      return;
+    }
     if (event.mask & IN_IGNORED) {
       subscriptions.erase(event.wd);
       return;
     }
-    auto found = subscriptions.find(event.wd);
-    if (found == subscriptions.end()) return;
+    if (!subscriptions.count(event.wd)) return;
     std::string leaf = event.len ? std::string(event.name) : std::string();
-    std::vector<Subscription> list = found->second;  // tree upkeep may change the map
-    for (const Subscription& subscription : list) {
+    bool isDirectory = (event.mask & IN_ISDIR) != 0;
+    if (event.mask & IN_MOVED_FROM) {
+      movesFrom[event.cookie] = MoveFrom {event.wd, leaf, isDirectory};
+      return;
+    }
+    if (event.mask & IN_MOVED_TO) {
+      auto from = movesFrom.find(event.cookie);
+      if (from == movesFrom.end()) {
+        MovedIn(event.wd, leaf, isDirectory);
+      } else if (from->second.wd == event.wd) {
+        Renamed(event.wd, from->second.leaf, leaf, isDirectory);
+        movesFrom.erase(from);
+      } else {
+        // Moved between directories: to a directory handle's watcher that
+        // is a removal and an addition, not a rename.
+        MovedOut(from->second);
+        movesFrom.erase(from);
+        MovedIn(event.wd, leaf, isDirectory);
+      }
+      return;
+    }
+    for (const Subscription& subscription : SubscribersOf(event.wd)) {
       std::string name = Join(subscription.relative, leaf);
-      bool isDirectory = (event.mask & IN_ISDIR) != 0;
       Queue(subscription.watch, event.mask, isDirectory, name);
-      if (isDirectory && subscription.watch->subtree) KeepTree(subscription.watch, event, name);
+      if (isDirectory && subscription.watch->subtree && (event.mask & IN_CREATE)) {
+        AddDirectory(subscription.watch, name, true, Arrival::kMade);
+      }
     }
   }
 
-  void KeepTree(DirectoryWatch::State* watch, const inotify_event& event, const std::string& name) {
-    if (event.mask & IN_CREATE) {
-      AddDirectory(watch, name, true, Arrival::kMade);
-    } else if (event.mask & IN_MOVED_FROM) {
-      movedAway[{watch, event.cookie}] = name;
-    } else if (event.mask & IN_MOVED_TO) {
-      auto from = movedAway.find({watch, event.cookie});
-      if (from != movedAway.end()) {
-        RenameDirectory(watch, from->second, name);
-        movedAway.erase(from);
-      } else {
-        AddDirectory(watch, name, true, Arrival::kMovedIn);
-      }
+  // A copy: tree upkeep may change the map.
+  std::vector<Subscription> SubscribersOf(int wd) {
+    auto found = subscriptions.find(wd);
+    return found == subscriptions.end() ? std::vector<Subscription>() : found->second;
+  }
+
+  void Renamed(int wd, const std::string& fromLeaf, const std::string& toLeaf, bool isDirectory) {
+    for (const Subscription& subscription : SubscribersOf(wd)) {
+      std::string from = Join(subscription.relative, fromLeaf);
+      std::string to = Join(subscription.relative, toLeaf);
+      Queue(subscription.watch, IN_MOVED_FROM, isDirectory, from);
+      Queue(subscription.watch, IN_MOVED_TO, isDirectory, to);
+      if (isDirectory && subscription.watch->subtree) RenameDirectory(subscription.watch, from, to);
+    }
+  }
+
+  void MovedOut(const MoveFrom& from) {
+    for (const Subscription& subscription : SubscribersOf(from.wd)) {
+      std::string name = Join(subscription.relative, from.leaf);
+      Queue(subscription.watch, IN_DELETE, from.isDirectory, name);
+      // Its events would carry names it no longer has.
+      if (from.isDirectory) RemoveDirectory(subscription.watch, name);
+    }
+  }
+
+  void MovedIn(int wd, const std::string& leaf, bool isDirectory) {
+    for (const Subscription& subscription : SubscribersOf(wd)) {
+      std::string name = Join(subscription.relative, leaf);
+      Queue(subscription.watch, IN_CREATE, isDirectory, name);
+      // A file moved in arrives whole, as one written and closed does.
+      if (!isDirectory) Queue(subscription.watch, IN_CLOSE_WRITE, false, name);
+      if (isDirectory && subscription.watch->subtree) AddDirectory(subscription.watch, name, true, Arrival::kMovedIn);
     }
   }
 
@@ -246,15 +349,21 @@ struct DirectoryChangePort::Impl {
     } else {
       return;
     }
-    if (!(watch->filter & needed) || watch->queued.size() >= kMaxQueuedChanges) return;
+    if (!(watch->filter & needed)) return;
+    if (watch->queued.size() >= kMaxQueuedChanges) {
+      AddLost(watch, std::string(), 0);
+      return;
+    }
     watch->queued.push_back({action, name});
   }
 
   DirectoryWatch::State* TakeReady() {
     for (auto& [key, watch] : watches) {
-      if (watch->armed && !watch->queued.empty()) {
+      if (watch->armed && (!watch->queued.empty() || !watch->lost.empty())) {
         watch->completed = std::move(watch->queued);
         watch->queued.clear();
+        watch->completedLost = std::move(watch->lost);
+        watch->lost.clear();
         watch->armed = false;
         return watch;
       }
@@ -312,7 +421,7 @@ bool DirectoryWatch::ReadChanges(bool watchSubtree, uint32_t filter) {
     state_->started = true;
   }
   state_->armed = true;
-  if (!state_->queued.empty()) port->Wake();
+  if (!state_->queued.empty() || !state_->lost.empty()) port->Wake();
   return true;
 }
 
@@ -321,6 +430,20 @@ std::vector<DirectoryChange> DirectoryWatch::TakeChanges() {
   std::unique_lock<std::mutex> guard;
   if (port) guard = std::unique_lock<std::mutex>(port->lock);
   return std::move(state_->completed);
+}
+
+std::vector<DirectoryWatch::LostChanges> DirectoryWatch::TakeLostChanges() {
+  DirectoryChangePort::Impl* port = state_->port;
+  std::unique_lock<std::mutex> guard;
+  if (port) guard = std::unique_lock<std::mutex>(port->lock);
+  return std::move(state_->completedLost);
+}
+
+void DirectoryWatch::RetryUnwatched() {
+  DirectoryChangePort::Impl* port = state_->port;
+  if (!port) return;
+  std::lock_guard<std::mutex> guard(port->lock);
+  if (port->IsOpen() && state_->started) port->RetryUnwatched(state_.get());
 }
 
 DirectoryChangePort::DirectoryChangePort() : impl_(std::make_unique<Impl>()) {}
@@ -352,7 +475,7 @@ void DirectoryChangePort::Close() {
   }
   impl_->watches.clear();
   impl_->subscriptions.clear();
-  impl_->movedAway.clear();
+  impl_->movesFrom.clear();
   for (int* fd : {&impl_->inotifyFd, &impl_->stopFd, &impl_->wakeFd}) {
     if (*fd >= 0) close(*fd);
     *fd = -1;
