@@ -23,9 +23,11 @@ long LastInternetError() {
   return error != 0 ? static_cast<long>(error) : kInetErrInternalError;
 }
 
-// What the server last said, when WinINet kept it (a refused store's "550
-// ..." line); without line breaks.
-std::string LastResponse() {
+// What the server last said (a refused store's "550 ..." line), without line
+// breaks. WinINet keeps the thread's last reply, however old, so it is asked
+// only for errors that are the server's answer.
+std::string ServerReply(long error) {
+  if (error != kInetErrExtendedError && !IsRefusedLogin(error)) return std::string();
   DWORD code = 0;
   char text[kMaxResponse] = {};
   DWORD length = kMaxResponse;
@@ -48,7 +50,7 @@ std::string HostForConnect(const std::string& host) {
 // A failed transfer: errors below WinINet's range are the local file's.
 FtpResult TransferFailure(long error, const std::string& localPath) {
   if (error < INTERNET_ERROR_BASE) return FtpFailure(FtpOutcome::kLocalFile, error, localPath);
-  const std::string response = LastResponse();
+  const std::string response = ServerReply(error);
   if (error == kInetErrExtendedError) return FtpFailure(FtpOutcome::kRefused, error, response);
   return FtpFailure(FtpOutcome::kTransferFailed, error, response);
 }
@@ -88,7 +90,7 @@ FtpResult FtpClient::Session::Connect() {
                                 account.password.c_str(), INTERNET_SERVICE_FTP, flags, kContext);
   if (connection) return FtpResult {};
   const long error = LastInternetError();
-  const std::string response = LastResponse();
+  const std::string response = ServerReply(error);
   if (IsRefusedLogin(error)) return FtpFailure(FtpOutcome::kLoginRefused, error, response);
   return FtpFailure(FtpOutcome::kNotConnected, error, response);
 }
