@@ -146,6 +146,7 @@ struct FtpClient::Session {
 
   void SetOptions(FtpMode mode);
   bool PointAt(const std::string& remoteName);
+  FtpResult Prepare(const std::string& remoteName);
   CURLcode Perform(bool upload, curl_off_t uploadSize);
   FtpResult Classify(CURLcode code, const std::string& localPath);
 };
@@ -194,6 +195,17 @@ bool FtpClient::Session::PointAt(const std::string& remoteName) {
          curl_easy_setopt(curl.get(), CURLOPT_CURLU, target) == CURLE_OK;
 }
 
+// A session without libcurl, or a server address no URL can hold, fails
+// before any connection is tried.
+FtpResult FtpClient::Session::Prepare(const std::string& remoteName) {
+  if (!curl || !url) return FtpFailure(FtpOutcome::kNoSession, kInetErrSessionNotOpened, "");
+  if (!PointAt(remoteName)) {
+    return FtpFailure(FtpOutcome::kNotConnected, kInetErrNameNotResolved,
+                      "\"" + account.server + "\"");
+  }
+  return FtpResult {};
+}
+
 CURLcode FtpClient::Session::Perform(bool upload, curl_off_t uploadSize) {
   errorBuffer[0] = '\0';
   state.localError = 0;
@@ -229,17 +241,12 @@ FtpClient::~FtpClient() = default;
 
 FtpResult FtpClient::PutFile(const std::string& localPath, const std::string& remoteName) {
   Session& session = *session_;
-  if (!session.curl || !session.url) {
-    return FtpFailure(FtpOutcome::kNoSession, kInetErrSessionNotOpened, "");
-  }
+  const FtpResult prepared = session.Prepare(remoteName);
+  if (!prepared.Done()) return prepared;
   File file;
   if (!file.Open(localPath, File::Access::kRead, File::Disposition::kOpenExisting,
                  File::Share::kShared)) {
     return FtpFailure(FtpOutcome::kLocalFile, LastErrorCode(), localPath);
-  }
-  if (!session.PointAt(remoteName)) {
-    return FtpFailure(FtpOutcome::kNotConnected, kInetErrNameNotResolved,
-                      "\"" + session.account.server + "\"");
   }
   const DataSource source = [&](char* buffer, size_t size, size_t* got) {
     if (file.Read(buffer, size, got)) return true;
@@ -254,19 +261,14 @@ FtpResult FtpClient::PutFile(const std::string& localPath, const std::string& re
 
 FtpResult FtpClient::GetFile(const std::string& remoteName, const std::string& localPath) {
   Session& session = *session_;
-  if (!session.curl || !session.url) {
-    return FtpFailure(FtpOutcome::kNoSession, kInetErrSessionNotOpened, "");
-  }
+  const FtpResult prepared = session.Prepare(remoteName);
+  if (!prepared.Done()) return prepared;
   if (FileExists(localPath) || DirectoryExists(localPath)) {
     return FtpFailure(FtpOutcome::kLocalFile, kErrFileExists, localPath);
   }
   File file;
   if (!file.Open(localPath, File::Access::kWrite, File::Disposition::kCreateAlways)) {
     return FtpFailure(FtpOutcome::kLocalFile, LastErrorCode(), localPath);
-  }
-  if (!session.PointAt(remoteName)) {
-    return FtpFailure(FtpOutcome::kNotConnected, kInetErrNameNotResolved,
-                      "\"" + session.account.server + "\"");
   }
   const DataSink sink = [&](const char* data, size_t size) {
     if (file.Write(data, size)) return true;
@@ -286,13 +288,8 @@ FtpResult FtpClient::GetFile(const std::string& remoteName, const std::string& l
 FtpResult FtpClient::ReadFile(const std::string& remoteName, size_t maxBytes,
                               std::string* content) {
   Session& session = *session_;
-  if (!session.curl || !session.url) {
-    return FtpFailure(FtpOutcome::kNoSession, kInetErrSessionNotOpened, "");
-  }
-  if (!session.PointAt(remoteName)) {
-    return FtpFailure(FtpOutcome::kNotConnected, kInetErrNameNotResolved,
-                      "\"" + session.account.server + "\"");
-  }
+  const FtpResult prepared = session.Prepare(remoteName);
+  if (!prepared.Done()) return prepared;
   std::string text;
   bool cutOff = false;
   const DataSink sink = [&](const char* data, size_t size) {
