@@ -9,9 +9,9 @@
 #include <random>
 #include <string>
 
-#include "crypto/key_derivation.h"
 #include "crypto/report_file_encryption.h"
 #include "crypto/report_key.h"
+#include "platform/posix/cipher_openssl_key.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
 
   std::string key;
   uint32_t error = 0;
-  if (!crypto_internal::DeriveKey(kReportAlgorithm, kReportPassPhrase, &key, &error)) {
+  if (!platform::openssl::DeriveKey(kReportAlgorithm, kReportPassPhrase, &key, &error)) {
     std::fprintf(stderr, "cannot derive the report key (0x%08X)\n", error);
     return 1;
   }

@@ -3,18 +3,11 @@
 #include <filesystem>
 #include <new>
 
-#include "crypto/chunk_cipher.h"
-#include "crypto/cipher_library.h"
-#include "crypto/key_derivation.h"
 #include "platform/errors.h"
 #include "platform/file.h"
 
-using crypto_internal::ChunkCipher;
-
 namespace {
 
-constexpr char kBaseProvider[] = "Microsoft Base Cryptographic Provider v1.0";
-constexpr char kEnhancedProvider[] = "Microsoft Enhanced Cryptographic Provider v1.0";
 constexpr char kTemporarySuffix[] = "ecy";
 constexpr size_t kTemporarySuffixLength = 3;
 
@@ -51,7 +44,7 @@ bool ReadExactly(platform::File& file, unsigned char* data, size_t size, uint32_
 
 }  // namespace
 
-CEncryption::CEncryption() : providerName_(kBaseProvider) {}
+CEncryption::CEncryption() : providerName_(platform::kBaseProvider) {}
 
 CEncryption::~CEncryption() { CloseKey(); }
 
@@ -59,28 +52,30 @@ void CEncryption::SetAlgorithm(uint32_t algorithm) {
   switch (algorithm) {
     case CALG_RC2:
       algorithm_ = CALG_RC2;
-      providerName_ = kBaseProvider;
+      providerName_ = platform::kBaseProvider;
       blockLength_ = 8;
       break;
     case CALG_3DES:
       algorithm_ = CALG_3DES;
-      providerName_ = kEnhancedProvider;
+      providerName_ = platform::kEnhancedProvider;
       blockLength_ = 8;
       break;
     default:
       algorithm_ = CALG_RC4;
-      providerName_ = kBaseProvider;
+      providerName_ = platform::kBaseProvider;
       blockLength_ = 1;
       break;
   }
 }
 
-bool CEncryption::Init(const std::string& /*containerSuffix*/, const std::string& passPhrase,
+bool CEncryption::Init(const std::string& containerSuffix, const std::string& passPhrase,
                        uint32_t algorithm) {
   SetAlgorithm(algorithm);
+  containerName_ = platform::KeyContainerName(containerSuffix);
   passPhrase_ = passPhrase;
-  if (!crypto_internal::CipherFor(algorithm_) || !crypto_internal::Md5Digest()) {
-    lastError_ = kNteProviderDllFail;
+  const uint32_t error = platform::PrepareKeyContainer(containerName_, providerName_, algorithm_);
+  if (error != 0) {
+    lastError_ = error;
     return false;
   }
   return true;
@@ -109,23 +104,15 @@ bool CEncryption::AllocateChunkBuffer(Direction direction) {
   return true;
 }
 
-bool CEncryption::OpenKey(Direction direction) {
-  derivedKey_.reset();
-  std::string key;
-  uint32_t error = 0;
-  if (!crypto_internal::DeriveKey(algorithm_, passPhrase_, &key, &error)) return Fail(error);
-  auto cipher = std::make_unique<ChunkCipher>();
-  error = cipher->Start(algorithm_, key,
-                        direction == Direction::kEncrypt ? ChunkCipher::Direction::kEncrypt
-                                                         : ChunkCipher::Direction::kDecrypt);
+bool CEncryption::OpenKey() {
+  const uint32_t error = derivedKey_.Open(containerName_, providerName_, algorithm_, passPhrase_);
   if (error != 0) return Fail(error);
-  derivedKey_ = std::move(cipher);
   return true;
 }
 
 void CEncryption::CloseKey() {
   std::vector<unsigned char>().swap(chunkBuffer_);
-  derivedKey_.reset();
+  derivedKey_.Close();
 }
 
 bool CEncryption::Fail(uint32_t error) {
@@ -134,9 +121,13 @@ bool CEncryption::Fail(uint32_t error) {
   return false;
 }
 
-bool CEncryption::ProcessChunk(size_t dataLength, bool final, size_t* resultLength) {
-  const uint32_t error = derivedKey_->Process(chunkBuffer_.data(), dataLength,
-                                              chunkBuffer_.size(), final, resultLength);
+bool CEncryption::ProcessChunk(Direction direction, size_t dataLength, bool final,
+                               size_t* resultLength) {
+  *resultLength = dataLength;
+  const uint32_t error =
+      direction == Direction::kEncrypt
+          ? derivedKey_.Encrypt(chunkBuffer_.data(), resultLength, chunkBuffer_.size(), final)
+          : derivedKey_.Decrypt(chunkBuffer_.data(), resultLength, final);
   if (error != 0) return Fail(error);
   return true;
 }
@@ -149,17 +140,17 @@ bool CEncryption::TransformString(Direction direction, const std::string& input,
   const size_t chunk = ChunkLength();
   const size_t full = input.size() / chunk;
   const size_t rest = input.size() % chunk;
-  if (!OpenKey(direction)) return false;
+  if (!OpenKey()) return false;
   output.clear();
   size_t produced = 0;
   for (size_t i = 0; i < full; ++i) {
     input.copy(reinterpret_cast<char*>(chunkBuffer_.data()), chunk, i * chunk);
-    if (!ProcessChunk(chunk, false, &produced)) return false;
+    if (!ProcessChunk(direction, chunk, false, &produced)) return false;
     output.append(reinterpret_cast<const char*>(chunkBuffer_.data()), produced);
   }
   if (rest > 0) {
     input.copy(reinterpret_cast<char*>(chunkBuffer_.data()), rest, full * chunk);
-    if (!ProcessChunk(rest, true, &produced)) return false;
+    if (!ProcessChunk(direction, rest, true, &produced)) return false;
     output.append(reinterpret_cast<const char*>(chunkBuffer_.data()), produced);
   }
   CloseKey();
@@ -207,7 +198,7 @@ bool CEncryption::EncryptFileContent(platform::File& source, platform::File& des
   const auto total = static_cast<uint64_t>(length);
   const uint64_t full = total / chunk;
   const size_t rest = static_cast<size_t>(total % chunk);
-  if (!OpenKey(Direction::kEncrypt)) return false;
+  if (!OpenKey()) return false;
   uint32_t error = 0;
   size_t produced = 0;
   for (uint64_t i = 0; i <= full; ++i) {
@@ -215,7 +206,7 @@ bool CEncryption::EncryptFileContent(platform::File& source, platform::File& des
     const size_t size = final ? rest : chunk;
     if (size == 0) break;
     if (!ReadExactly(source, chunkBuffer_.data(), size, &error)) return Fail(error);
-    if (!ProcessChunk(size, final, &produced)) return false;
+    if (!ProcessChunk(Direction::kEncrypt, size, final, &produced)) return false;
     if (!destination.Write(chunkBuffer_.data(), produced)) {
       return Fail(LastSystemError(platform::kErrDiskFull));
     }

@@ -5,15 +5,12 @@
 // object, calls Init, runs one operation and destroys it.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "crypto/crypto_codes.h"
+#include "platform/cipher.h"
 
-namespace crypto_internal {
-class ChunkCipher;
-}
 namespace platform {
 class File;
 }
@@ -31,9 +28,10 @@ class CEncryption {
 
   // Unknown identifiers select RC4.
   void SetAlgorithm(uint32_t algorithm);
-  // Selects the algorithm and keeps the pass phrase; false (with the last
-  // error set) when the algorithm cannot be had. There are no key containers
-  // here, so the suffix that named one is only accepted.
+  // Selects the algorithm, names the key container after the user and the
+  // suffix, keeps the pass phrase and makes sure the container exists; false
+  // (with the last error set) when the container or the algorithm cannot be
+  // had.
   bool Init(const std::string& containerSuffix, const std::string& passPhrase,
             uint32_t algorithm);
 
@@ -60,17 +58,18 @@ class CEncryption {
 
   size_t ChunkLength() const;
   bool AllocateChunkBuffer(Direction direction);
-  bool OpenKey(Direction direction);
+  bool OpenKey();
   void CloseKey();
   bool Fail(uint32_t error);
   bool TransformString(Direction direction, const std::string& input, std::string& output);
-  bool ProcessChunk(size_t dataLength, bool final, size_t* resultLength);
+  bool ProcessChunk(Direction direction, size_t dataLength, bool final, size_t* resultLength);
   bool EncryptToOtherFile(const std::string& sourcePath, const std::string& destinationPath);
   bool EncryptFileContent(platform::File& source, platform::File& destination, int64_t length);
   bool EncryptInPlace(const std::string& path);
 
-  std::unique_ptr<crypto_internal::ChunkCipher> derivedKey_;
+  platform::DerivedKey derivedKey_;
   std::vector<unsigned char> chunkBuffer_;
+  std::string containerName_;
   std::string passPhrase_;
   uint32_t lastError_ = 0;
   uint32_t algorithm_ = CALG_RC4;

@@ -4,8 +4,8 @@
 
 #include "common/strformat.h"
 #include "crypto/encryption.h"
-#include "crypto/pkcs5_padding.h"
 #include "crypto/report_key.h"
+#include "platform/cipher_padding.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ bool IsWholeReport(const std::string& text) {
 // short of a whole chunk still carries its padding.
 void RemovePaddingIfNotAReport(std::string* text) {
   if (IsWholeReport(*text)) return;
-  const size_t padding = crypto_internal::ValidPaddingLength(
+  const size_t padding = platform::ValidPaddingLength(
       reinterpret_cast<const unsigned char*>(text->data()), text->size(), kReportBlockLength);
   if (padding == 0) return;
   std::string stripped = text->substr(0, text->size() - padding);

@@ -6,8 +6,8 @@
 #include "config/settings.h"
 #include "config/string_resources.h"
 #include "platform/errors.h"
-#include "report/ftp_put.h"
-#include "report/internet_errors.h"
+#include "platform/ftp_client.h"
+#include "platform/ftp_client_errors.h"
 #include "report/remote_file_name.h"
 
 namespace {
@@ -18,10 +18,13 @@ std::atomic<bool> loginErrorReported {false};
 
 // Users mail this log around, so the password never appears in it.
 constexpr char kMaskedPassword[] = "********";
+constexpr char kAgent[] = "Trellane/1.0";
 
-void LogInternetError(const ServerAccount& account, const FtpPutResult& result) {
+using platform::FtpOutcome;
+
+void LogInternetError(const ServerAccount& account, const platform::FtpResult& result) {
   CSettings& settings = TheSettings();
-  if (result.errorCode == kInetErrIncorrectPassword) {
+  if (result.outcome == FtpOutcome::kLoginRefused) {
     if (!loginErrorReported.exchange(true)) settings.LogString(kIdsInvalidLogin);
     return;
   }
@@ -31,24 +34,26 @@ void LogInternetError(const ServerAccount& account, const FtpPutResult& result) 
 }
 
 bool SendReportUnguarded(const ServerAccount& account, const std::string& reportPath) {
-  FtpPutRequest request {account.serverAddress, account.userID, account.password, reportPath,
-                         NextRemoteFileName(account.siteID, std::time(nullptr))};
-  const FtpPutResult result = FtpPutFile(request);
+  platform::FtpClient client(kAgent, {account.serverAddress, account.userID, account.password},
+                             platform::FtpMode::kPassive);
+  const platform::FtpResult result =
+      client.PutFile(reportPath, NextRemoteFileName(account.siteID, std::time(nullptr)));
   CSettings& settings = TheSettings();
   switch (result.outcome) {
-    case FtpPutOutcome::kStored:
+    case FtpOutcome::kDone:
       return true;
-    case FtpPutOutcome::kNoSession:
+    case FtpOutcome::kNoSession:
       settings.LogPrintf("SendData() Error: %s. Not sending.", result.message.c_str());
       return false;
-    case FtpPutOutcome::kNotConnected:
+    case FtpOutcome::kNotConnected:
+    case FtpOutcome::kLoginRefused:
       LogInternetError(account, result);
       return false;
-    case FtpPutOutcome::kStoreRefused:
-    case FtpPutOutcome::kLocalFile:
+    case FtpOutcome::kRefused:
+    case FtpOutcome::kLocalFile:
       settings.LogPrintf("Error in FTP PutFile statement of SendData.");
       return false;
-    case FtpPutOutcome::kTransferFailed:
+    case FtpOutcome::kTransferFailed:
       // The connection broke after the login: the store failed, and why.
       settings.LogPrintf("Error in FTP PutFile statement of SendData.");
       LogInternetError(account, result);

@@ -2,20 +2,17 @@
 // One FTP session of a version check: logs on to the update server with the
 // update account, in active mode and image type, reads the version file and
 // fetches the new library. Both transfers share the session's connection.
-#include <curl/curl.h>
-
-#include <functional>
-#include <memory>
 #include <string>
 
 #include "platform/event.h"
+#include "platform/ftp_client.h"
 
 class CUpdateFtpSession {
  public:
-  // server is "host" or "host:port". Every transfer gives up within about a
-  // second once abort is set.
-  CUpdateFtpSession(const std::string& server, const std::string& userName, const std::string& password,
-                    const platform::ManualResetEvent& abort);
+  // agent is the name the session announces (the host's base name); server
+  // is "host" or "host:port". Every transfer gives up soon after abort is set.
+  CUpdateFtpSession(const std::string& agent, const std::string& server, const std::string& userName,
+                    const std::string& password, const platform::ManualResetEvent& abort);
   virtual ~CUpdateFtpSession();
   CUpdateFtpSession(const CUpdateFtpSession&) = delete;
   CUpdateFtpSession& operator=(const CUpdateFtpSession&) = delete;
@@ -31,12 +28,5 @@ class CUpdateFtpSession {
   bool GetFile(const std::string& remoteName, const std::string& localName);
 
  private:
-  // Takes each piece of arriving data; false ends the transfer.
-  using DataSink = std::function<bool(const char* data, size_t size)>;
-  CURLcode Transfer(const std::string& remoteName, const DataSink& sink);
-  std::string UrlOf(const std::string& remoteName) const;
-
-  std::string server_;
-  const platform::ManualResetEvent& abort_;
-  std::unique_ptr<CURL, void (*)(CURL*)> curl_;
+  platform::FtpClient client_;
 };

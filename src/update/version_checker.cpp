@@ -3,7 +3,6 @@
 #include <mutex>
 
 #include "config/settings.h"
-#include "update/curl_global.h"
 #include "update/update_files.h"
 #include "update/update_ftp_session.h"
 #include "update/update_server.h"
@@ -33,8 +32,6 @@ bool LocalVersion(VersionNumber* version) {
 }  // namespace
 
 CVersionChecker::CVersionChecker() : state_(std::make_shared<State>()) {
-  // Done here, before any transfer; the report's uploads share the same setup.
-  InitCurlOnce();
   state_->server = ReadUpdateServer();
 }
 
@@ -70,7 +67,7 @@ bool CVersionChecker::CheckForNewVersion() { return RunCheck(*state_); }
 
 bool CVersionChecker::RunCheck(State& state) {
   std::string baseName = UpdateBaseName();
-  CUpdateFtpSession session(state.server, state.userName, state.password, state.stop);
+  CUpdateFtpSession session(baseName, state.server, state.userName, state.password, state.stop);
   std::string serverText;
   if (!session.ReadFirstLine(VersionFileName(baseName), &serverText)) return false;
   VersionNumber local;

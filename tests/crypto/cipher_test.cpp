@@ -2,12 +2,12 @@
 // computed values.
 #include <gtest/gtest.h>
 
-#include "crypto/chunk_cipher.h"
 #include "crypto/crypto_codes.h"
-#include "crypto/key_derivation.h"
+#include "platform/posix/cipher_openssl_chunk.h"
+#include "platform/posix/cipher_openssl_key.h"
 #include "reference_cipher.h"
 
-using crypto_internal::ChunkCipher;
+using platform::openssl::ChunkCipher;
 
 namespace {
 
@@ -38,7 +38,7 @@ TEST(CipherTest, Rc4FortyBitKeyWithZeroSaltMatchesPublishedVector) {
 TEST(CipherTest, TripleDesKeyIsTheExpandedDigest) {
   std::string key;
   uint32_t error = 0;
-  ASSERT_TRUE(crypto_internal::DeriveKey(CALG_3DES, "7tolmarvinc7", &key, &error));
+  ASSERT_TRUE(platform::openssl::DeriveKey(CALG_3DES, "7tolmarvinc7", &key, &error));
   EXPECT_EQ(Hex(key), "4c56377e17516e803e886cc1de53a43834976b7d358a184d");
   EXPECT_EQ(key, ReferenceTripleDesKey("7tolmarvinc7"));
 }
@@ -47,7 +47,7 @@ TEST(CipherTest, BaseProviderKeysAreFiveDigestBytesAndElevenZeroBytes) {
   for (uint32_t algorithm : {CALG_RC4, CALG_RC2}) {
     std::string key;
     uint32_t error = 0;
-    ASSERT_TRUE(crypto_internal::DeriveKey(algorithm, "5kqwm2p", &key, &error));
+    ASSERT_TRUE(platform::openssl::DeriveKey(algorithm, "5kqwm2p", &key, &error));
     // MD5("5kqwm2p") begins 85 81 31 11 a4.
     EXPECT_EQ(Hex(key), "85813111a4" + std::string(22, '0'));
   }
@@ -56,7 +56,7 @@ TEST(CipherTest, BaseProviderKeysAreFiveDigestBytesAndElevenZeroBytes) {
 TEST(CipherTest, BlockCipherRejectsAPartialBlockBeforeTheFinalChunk) {
   std::string key;
   uint32_t error = 0;
-  ASSERT_TRUE(crypto_internal::DeriveKey(CALG_3DES, "x", &key, &error));
+  ASSERT_TRUE(platform::openssl::DeriveKey(CALG_3DES, "x", &key, &error));
   ChunkCipher cipher;
   ASSERT_EQ(cipher.Start(CALG_3DES, key, ChunkCipher::Direction::kEncrypt), 0u);
   unsigned char buffer[16] = {};

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/file.h"
-#include "report/ftp_put.h"
+#include "platform/ftp_client.h"
 #include "report/remote_file_name.h"
 #include "report/report_upload.h"
 #include "report/server_account.h"
@@ -136,7 +136,7 @@ TEST(ServerAddressTest, PortIsTakenFromTheAddressOr21) {
   for (const Case& c : cases) {
     std::string host;
     int port = 0;
-    SplitServerAddress(c.address, &host, &port);
+    platform::SplitServerAddress(c.address, &host, &port);
     EXPECT_EQ(host, c.host) << c.address;
     EXPECT_EQ(port, c.port) << c.address;
   }

@@ -1,13 +1,13 @@
-#include "crypto/chunk_cipher.h"
+#include "platform/posix/cipher_openssl_chunk.h"
 
 #include <openssl/core_names.h>
 #include <openssl/params.h>
 
-#include "crypto/cipher_library.h"
-#include "crypto/crypto_codes.h"
-#include "crypto/pkcs5_padding.h"
+#include "platform/cipher.h"
+#include "platform/cipher_padding.h"
+#include "platform/posix/cipher_openssl_library.h"
 
-namespace crypto_internal {
+namespace platform::openssl {
 namespace {
 
 // The Base provider limits RC2 to 40 effective key bits.
@@ -29,7 +29,7 @@ uint32_t ChunkCipher::Start(uint32_t algorithm, const std::string& key, Directio
       OSSL_PARAM_construct_size_t(OSSL_CIPHER_PARAM_RC2_KEYBITS, &effectiveBits),
       OSSL_PARAM_construct_end()};
   if (EVP_CipherInit_ex2(context_.get(), cipher, nullptr, nullptr, encrypt,
-                         algorithm == CALG_RC2 ? rc2Params : nullptr) != 1) {
+                         algorithm == kCipherRc2 ? rc2Params : nullptr) != 1) {
     return kNteFail;
   }
   if (EVP_CIPHER_CTX_set_key_length(context_.get(), static_cast<int>(key.size())) != 1) {
@@ -90,4 +90,4 @@ uint32_t ChunkCipher::DecryptFinal(unsigned char* buffer, size_t dataLength,
   return 0;
 }
 
-}  // namespace crypto_internal
+}  // namespace platform::openssl

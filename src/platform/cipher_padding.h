@@ -3,7 +3,7 @@
 // always 1 to block-length bytes, each holding the padding length.
 #include <cstddef>
 
-namespace crypto_internal {
+namespace platform {
 
 // How many padding bytes follow data of this length.
 size_t PaddingLength(size_t dataLength, size_t blockLength);
@@ -13,4 +13,4 @@ void AppendPadding(unsigned char* data, size_t dataLength, size_t blockLength);
 // not end in valid padding.
 size_t ValidPaddingLength(const unsigned char* data, size_t dataLength, size_t blockLength);
 
-}  // namespace crypto_internal
+}  // namespace platform

@@ -1,10 +1,10 @@
-#include "crypto/cipher_library.h"
+#include "platform/posix/cipher_openssl_library.h"
 
 #include <openssl/provider.h>
 
-#include "crypto/crypto_codes.h"
+#include "platform/cipher.h"
 
-namespace crypto_internal {
+namespace platform::openssl {
 namespace {
 
 class CipherLibrary {
@@ -35,9 +35,9 @@ class CipherLibrary {
 
   const EVP_CIPHER* Cipher(uint32_t algorithm) const {
     switch (algorithm) {
-      case CALG_RC2: return rc2_;
-      case CALG_3DES: return tripleDes_;
-      case CALG_RC4: return rc4_;
+      case kCipherRc2: return rc2_;
+      case kCipherTripleDes: return tripleDes_;
+      case kCipherRc4: return rc4_;
       default: return nullptr;
     }
   }
@@ -65,4 +65,4 @@ const EVP_CIPHER* CipherFor(uint32_t algorithm) { return Library().Cipher(algori
 
 const EVP_MD* Md5Digest() { return Library().Md5(); }
 
-}  // namespace crypto_internal
+}  // namespace platform::openssl

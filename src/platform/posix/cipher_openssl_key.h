@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace crypto_internal {
+namespace platform::openssl {
 
 // MD5 of the bytes; false when no MD5 implementation is available.
 bool Md5(std::string_view data, std::string* digest);
@@ -17,4 +17,4 @@ bool Md5(std::string_view data, std::string* digest);
 bool DeriveKey(uint32_t algorithm, std::string_view passPhrase, std::string* key,
                uint32_t* error);
 
-}  // namespace crypto_internal
+}  // namespace platform::openssl

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace crypto_internal {
+namespace platform::openssl {
 
 // The cipher for a CALG_ identifier (RC2 and Triple DES in CBC mode, RC4);
 // null when the identifier is unknown or the provider could not supply it.
@@ -15,4 +15,4 @@ const EVP_CIPHER* CipherFor(uint32_t algorithm);
 // Null when no provider could supply MD5.
 const EVP_MD* Md5Digest();
 
-}  // namespace crypto_internal
+}  // namespace platform::openssl

@@ -1,9 +1,9 @@
-#include "crypto/key_derivation.h"
+#include "platform/posix/cipher_openssl_key.h"
 
-#include "crypto/cipher_library.h"
-#include "crypto/crypto_codes.h"
+#include "platform/cipher.h"
+#include "platform/posix/cipher_openssl_library.h"
 
-namespace crypto_internal {
+namespace platform::openssl {
 namespace {
 
 constexpr size_t kTripleDesKeyLength = 24;
@@ -41,7 +41,7 @@ bool Md5(std::string_view data, std::string* digest) {
 
 bool DeriveKey(uint32_t algorithm, std::string_view passPhrase, std::string* key,
                uint32_t* error) {
-  if (algorithm != CALG_3DES && algorithm != CALG_RC4 && algorithm != CALG_RC2) {
+  if (algorithm != kCipherTripleDes && algorithm != kCipherRc4 && algorithm != kCipherRc2) {
     *error = kNteBadAlgId;
     return false;
   }
@@ -50,7 +50,7 @@ bool DeriveKey(uint32_t algorithm, std::string_view passPhrase, std::string* key
     *error = kNteProviderDllFail;
     return false;
   }
-  if (algorithm == CALG_3DES) {
+  if (algorithm == kCipherTripleDes) {
     std::string expanded;
     if (!ExpandDigest(digest, &expanded)) {
       *error = kNteProviderDllFail;
@@ -63,4 +63,4 @@ bool DeriveKey(uint32_t algorithm, std::string_view passPhrase, std::string* key
   return true;
 }
 
-}  // namespace crypto_internal
+}  // namespace platform::openssl

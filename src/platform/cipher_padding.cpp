@@ -1,6 +1,6 @@
-#include "crypto/pkcs5_padding.h"
+#include "platform/cipher_padding.h"
 
-namespace crypto_internal {
+namespace platform {
 
 size_t PaddingLength(size_t dataLength, size_t blockLength) {
   return blockLength - dataLength % blockLength;
@@ -21,4 +21,4 @@ size_t ValidPaddingLength(const unsigned char* data, size_t dataLength, size_t b
   return padding;
 }
 
-}  // namespace crypto_internal
+}  // namespace platform

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-namespace crypto_internal {
+namespace platform::openssl {
 
 class ChunkCipher {
  public:
@@ -46,4 +46,4 @@ class ChunkCipher {
   size_t blockLength_ = 1;
 };
 
-}  // namespace crypto_internal
+}  // namespace platform::openssl
