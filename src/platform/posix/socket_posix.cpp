@@ -127,7 +127,7 @@ WaitResult TcpSocket::Wait(short events, uint32_t timeoutMs) {
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     int waitMs = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(left.count(), INT_MAX)));
-    pollfd entry{handle_, events, 0};
+    pollfd entry{static_cast<int>(handle_), events, 0};
     int ready = poll(&entry, 1, waitMs);
     if (ready > 0) {
       // A closed or failed connection counts as ready: the following read or
