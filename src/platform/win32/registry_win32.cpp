@@ -71,6 +71,42 @@ void EndNotification(Notification* notification) {
   delete notification;
 }
 
+// The key's path as the registry keeps its case: each part is looked up
+// among its parent's subkeys. The path as given when a part is not found.
+std::string StoredPath(HKEY root, const std::string& path) {
+  std::string stored;
+  HKEY parent = root;
+  size_t begin = 0;
+  while (begin <= path.size()) {
+    size_t end = path.find('\\', begin);
+    if (end == std::string::npos) end = path.size();
+    std::string part = path.substr(begin, end - begin);
+    char name[256];
+    bool found = false;
+    for (DWORD index = 0;; ++index) {
+      DWORD length = sizeof name;
+      if (RegEnumKeyExA(parent, index, name, &length, nullptr, nullptr, nullptr, nullptr) != kErrSuccess) break;
+      if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, name, static_cast<int>(length), part.c_str(),
+                         static_cast<int>(part.size())) == CSTR_EQUAL) {
+        part.assign(name, length);
+        found = true;
+        break;
+      }
+    }
+    HKEY child = nullptr;
+    if (!found || RegOpenKeyExA(parent, part.c_str(), 0, KEY_ENUMERATE_SUB_KEYS, &child) != kErrSuccess) {
+      if (parent != root) RegCloseKey(parent);
+      return path;
+    }
+    if (parent != root) RegCloseKey(parent);
+    parent = child;
+    stored += (stored.empty() ? "" : "\\") + part;
+    begin = end + 1;
+  }
+  if (parent != root) RegCloseKey(parent);
+  return stored;
+}
+
 }  // namespace
 
 RegistryKey::~RegistryKey() { Close(); }
@@ -82,7 +118,7 @@ long RegistryKey::Open(Hive hive, const std::string& path, RegAccess access) {
   if (result != kErrSuccess) return Result(result);
   systemKey_ = key;
   hive_ = hive;
-  path_ = path;
+  path_ = StoredPath(RootKey(hive), path);
   access_ = access;
   open_ = true;
   return Result(kErrSuccess);
@@ -147,6 +183,9 @@ long RegistryKey::QueryValue(const std::string& name, RegValue* value) const {
     result = RegQueryValueExA(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &got);
     if (result == kErrSuccess) {
       data.resize(got);
+      // A string's stored terminating zero is not part of its data, as a
+      // string set without one reads the same.
+      if ((type == kRegSz || type == kRegExpandSz) && !data.empty() && data.back() == '\0') data.pop_back();
       value->name = name;
       value->type = type;
       value->data = std::move(data);
@@ -213,7 +252,9 @@ long RegistryKey::EnumValues(std::vector<RegValue>* values) const {
                            reinterpret_cast<BYTE*>(data.data()), &dataSize);
     if (result == kErrNoMoreItems) return Result(kErrSuccess);
     if (result != kErrSuccess) return Result(result);
-    values->push_back({std::string(name.data(), nameLength), type, data.substr(0, dataSize)});
+    std::string bytes = data.substr(0, dataSize);
+    if ((type == kRegSz || type == kRegExpandSz) && !bytes.empty() && bytes.back() == '\0') bytes.pop_back();
+    values->push_back({std::string(name.data(), nameLength), type, std::move(bytes)});
   }
 }
 
