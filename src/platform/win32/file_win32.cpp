@@ -182,9 +182,25 @@ bool CreateDirectories(const std::string& path) {
 
 bool DeleteFile(const std::string& path) { return DeleteFileA(path.c_str()) || FailWithLastError(); }
 
+// A loaded DLL cannot be replaced or deleted, but it can be renamed: the
+// file in use is moved aside, the new one takes its name, and the old one
+// goes once nothing maps it (at the latest when the system restarts).
 bool ReplaceFile(const std::string& from, const std::string& to) {
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
-         FailWithLastError();
+  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  long error = LastErrorCode();
+  if (error != kErrAccessDenied || !FileExists(to)) return Fail(error);
+  static std::atomic<unsigned> sequence{0};
+  std::string aside = to + ".in-use-" + std::to_string(GetCurrentProcessId()) + "-" +
+                      std::to_string(sequence.fetch_add(1));
+  if (!MoveFileExA(to.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) return Fail(error);
+  if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    long moveError = LastErrorCode();
+    MoveFileExA(aside.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
+    return Fail(moveError);
+  }
+  if (!DeleteFileA(aside.c_str())) MoveFileExA(aside.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  SetLastErrorCode(kErrSuccess);
+  return true;
 }
 
 bool SetHiddenAttribute(const std::string& path) {
