@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/file.h"
+#include "platform/version_resource.h"
 
 #ifndef TRELLANE_PRODUCT_VERSION
 #define TRELLANE_PRODUCT_VERSION "0.0.0.0"
@@ -37,6 +38,8 @@ bool ParseVersion(const std::string& text, size_t at, ProductVersion* version) {
 }  // namespace
 
 bool ReadProductVersion(const std::string& path, ProductVersion* version) {
+  // A Windows DLL says its version in its version resource.
+  if (platform::ReadVersionResource(path, version)) return true;
   std::string content;
   if (!platform::ReadWholeFile(path, &content)) return false;
   const std::string marker = TRELLANE_VERSION_MARKER;

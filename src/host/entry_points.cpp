@@ -5,7 +5,12 @@
 #include "host/agent_run.h"
 #include "host/host_message.h"
 
+#ifdef _WIN32
+// station.def names the DLL's exports.
+#define AGENT_EXPORT extern "C"
+#else
 #define AGENT_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace {
 // The application object exists from the moment the library is loaded.

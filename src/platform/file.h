@@ -50,7 +50,9 @@ class File {
   const std::string& Path() const { return path_; }
 
  private:
-  int handle_ = -1;
+  // A descriptor or a system handle, whichever the platform opens; -1 when
+  // closed (the value of an invalid handle on Windows too).
+  intptr_t handle_ = -1;
   std::string path_;
 };
 

@@ -79,6 +79,8 @@ class RegistryKey {
   RegAccess access_ = RegAccess::kRead;
   bool open_ = false;
   std::vector<uint64_t> notifications_;
+  // The system's key handle where the platform keeps the registry.
+  void* systemKey_ = nullptr;
 };
 
 // Deletes a key with its whole subtree.

@@ -48,7 +48,8 @@ class TcpSocket {
 
  private:
   WaitResult Wait(short events, uint32_t timeoutMs);
-  int handle_ = -1;
+  // A descriptor, or a SOCKET (64 bits on Windows); -1 when closed.
+  intptr_t handle_ = -1;
 };
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 #include "sources/odbc_config_library.h"
 
-#include <odbcinst.h>
+#include "platform/odbc_api.h"
 
 namespace odbc {
 

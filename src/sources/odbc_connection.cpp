@@ -1,6 +1,6 @@
 #include "sources/odbc_connection.h"
 
-#include <sqlext.h>
+#include "platform/odbc_api.h"
 
 #include "sources/odbc_config_library.h"
 

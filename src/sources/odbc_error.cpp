@@ -1,6 +1,6 @@
 #include "sources/odbc_error.h"
 
-#include <sqlext.h>
+#include "platform/odbc_api.h"
 
 #include <algorithm>
 

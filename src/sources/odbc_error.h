@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include <sql.h>
+#include "platform/odbc_api.h"
 
 namespace odbc {
 

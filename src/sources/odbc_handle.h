@@ -1,6 +1,6 @@
 #pragma once
 // One owned ODBC handle of a given type, freed when its owner goes.
-#include <sql.h>
+#include "platform/odbc_api.h"
 
 namespace odbc {
 

@@ -1,6 +1,6 @@
 #include "sources/system_data_sources.h"
 
-#include <sqlext.h>
+#include "platform/odbc_api.h"
 
 #include "common/strings.h"
 #include "sources/odbc_handle.h"

@@ -9,6 +9,7 @@
 
 #include "config/rotating_log.h"
 #include "platform/file.h"
+#include "platform/paths.h"
 #include "platform/ini.h"
 #include "temp_dir.h"
 
@@ -144,11 +145,12 @@ TEST_F(RotatingLogTest, EntriesOfSeveralThreadsStandInTimeOrder) {
 
 TEST(RotatingLogDirectory, DefaultIsLogsBesideTheExecutableOrTheExecutableDirectory) {
   TempDir exeDir;
-  EXPECT_EQ(CRotatingLog::DefaultDirectoryBeside(exeDir.path()), exeDir.path() + "/Logs/");
+  const std::string separator(1, platform::kPathSeparator);
+  EXPECT_EQ(CRotatingLog::DefaultDirectoryBeside(exeDir.path()), exeDir.path() + separator + "Logs" + separator);
   EXPECT_TRUE(platform::DirectoryExists(exeDir.path() + "/Logs"));
 
   // A file named Logs keeps the directory from being made, even for root.
   TempDir blocked;
   WriteFileText(blocked.File("Logs"), "");
-  EXPECT_EQ(CRotatingLog::DefaultDirectoryBeside(blocked.path()), blocked.path() + "/");
+  EXPECT_EQ(CRotatingLog::DefaultDirectoryBeside(blocked.path()), blocked.path() + separator);
 }

@@ -230,8 +230,13 @@ TEST(EncodeContent, ReportsItsDurationOnTheDebugOutput) {
   EncodeContent(kEncodingAutomatic, content, name);
   const std::string output = testing::internal::GetCapturedStderr();
   unsetenv("TRELLANE_DEBUG_OUTPUT");
-  EXPECT_TRUE(testing::internal::RE::PartialMatch(output, "Encoding took [0-9]+ms"))
-      << output;
+  // Matched by hand: gtest's regular expressions differ between platforms.
+  size_t at = output.find("Encoding took ");
+  ASSERT_NE(at, std::string::npos) << output;
+  at += std::string("Encoding took ").size();
+  size_t digits = output.find_first_not_of("0123456789", at);
+  EXPECT_GT(digits, at) << output;
+  EXPECT_EQ(output.compare(digits, 2, "ms"), 0) << output;
 }
 
 }  // namespace

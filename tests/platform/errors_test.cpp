@@ -6,7 +6,10 @@
 #include "file_size_limit.h"
 #include "platform/errors.h"
 #include "platform/file.h"
+#include "registry_sandbox.h"
+#ifndef _WIN32
 #include "platform/posix/errno_code.h"
+#endif
 #include "temp_dir.h"
 
 using namespace platform;
@@ -15,6 +18,8 @@ namespace {
 
 const char kDiskFullText[] = "There is not enough space on the disk.";
 
+#ifndef _WIN32
+// errno and its translation belong to the POSIX platform.
 TEST(ErrorCodes, ErrnoValuesReadAsTheirWindowsCodeAndText) {
   struct Case {
     int error;
@@ -56,8 +61,10 @@ TEST(ErrorCodes, UnmappedErrnoValuesCollideWithNoWindowsCode) {
   }
   EXPECT_NE(ErrorMessage(CodeFromErrno(EIO)), ErrorMessage(kErrAccessDenied));
 }
+#endif
 
 TEST(ErrorCodes, EveryWindowsCodeHasItsSystemText) {
+  if (RunningUnderWine()) GTEST_SKIP() << "Wine's message table words these texts differently from Windows";
   struct Case {
     long code;
     const char* message;
@@ -92,6 +99,7 @@ TEST(ErrorCodes, FileFailuresReportTheWindowsCode) {
   EXPECT_FALSE(file.Open(blocker + "/inner.xml", File::Access::kRead, File::Disposition::kOpenExisting));
   EXPECT_EQ(LastErrorCode(), kErrPathNotFound);
 
+  if (!kFileSizeLimitWorks) GTEST_SKIP() << "no file size limit here to stand in for a full disk";
   ASSERT_TRUE(file.Open(dir.File("1234.xml"), File::Access::kWrite, File::Disposition::kCreateAlways));
   FileSizeLimit full(4);
   EXPECT_FALSE(file.Write(std::string("more than four bytes")));

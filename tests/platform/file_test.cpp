@@ -25,6 +25,7 @@ TEST(File, RefusedCreateDoesNotTruncate) {
   File holder, other;
   ASSERT_TRUE(holder.Open(path, File::Access::kRead, File::Disposition::kOpenExisting));
   EXPECT_FALSE(other.Open(path, File::Access::kWrite, File::Disposition::kCreateAlways));
+  holder.Close();  // on Windows the holder keeps every other reader out
   EXPECT_EQ(ReadFileText(path), "kept");
 }
 
@@ -38,6 +39,7 @@ TEST(File, AtomicWriteReplacesWholeFiles) {
 }
 
 TEST(File, AppendWholeTakesBackAWriteCutShort) {
+  if (!kFileSizeLimitWorks) GTEST_SKIP() << "no file size limit here to stand in for a full disk";
   TempDir dir;
   const std::string path = dir.File("1234.xml");
   File report;

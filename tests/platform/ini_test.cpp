@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
+#include "platform/file.h"
 #include "platform/ini.h"
 #include "temp_dir.h"
 
@@ -46,6 +49,21 @@ TEST(Ini, WritingAddsOrReplacesAKey) {
   EXPECT_EQ(ReadFileText(path), "[Diagnostic]\r\nLog Buffer Index=0\r\n[Other]\r\nKey=x\r\n");
 }
 
+TEST(Ini, AFileAnotherHandleHoldsExclusivelyIsLeftAlone) {
+  TempDir dir;
+  const std::string path = dir.File("Diagnostic.ini");
+  const std::string content = "[Diagnostic]\r\nLog Buffer Index=1\r\n";
+  WriteFileText(path, content);
+  {
+    platform::File holder;
+    ASSERT_TRUE(holder.Open(path, platform::File::Access::kReadWrite, platform::File::Disposition::kOpenExisting));
+    EXPECT_FALSE(IniWriteString(path, "Diagnostic", "Log Buffer Index", "2"));
+  }
+  EXPECT_EQ(ReadFileText(path), content);
+}
+
+#ifndef _WIN32
+// Windows has no read permission bits to take away.
 TEST(Ini, AnExistingFileThatCannotBeReadIsLeftAlone) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads a file without read permission";
   TempDir dir;
@@ -57,6 +75,7 @@ TEST(Ini, AnExistingFileThatCannotBeReadIsLeftAlone) {
   ASSERT_EQ(chmod(path.c_str(), 0644), 0);
   EXPECT_EQ(ReadFileText(path), content);
 }
+#endif
 
 TEST(Ini, AMissingFileIsCreated) {
   TempDir dir;

@@ -64,6 +64,7 @@ TEST(Registry, TypesRoundTripThroughTheHiveFile) {
     EXPECT_EQ(value.type, expected.type) << expected.name;
     EXPECT_EQ(value.data, expected.data) << expected.name;
   }
+  if (!kRegistryHasHiveFiles) return;
   std::string text = ReadFileText(sandbox.root() + "/HKEY_CURRENT_USER.reg");
   EXPECT_EQ(text.rfind("REGEDIT4\n", 0), 0u);
   EXPECT_NE(text.find("\"Work Cycle\"=dword:000927c0"), std::string::npos);
@@ -110,6 +111,7 @@ TEST(Registry, AccessRulesAndDeletion) {
 }
 
 TEST(Registry, DamagedHiveGivesAClearErrorAndIsNeverOverwritten) {
+  if (!kRegistryHasHiveFiles) GTEST_SKIP() << "the system registry keeps no hive files of ours";
   RegistrySandbox sandbox;
   const std::string hivePath = sandbox.root() + "/HKEY_LOCAL_MACHINE.reg";
   const std::string damaged = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\n\"Kept\"=\"yes\"\n\"Bad\"=dword:xyz\n";
@@ -123,6 +125,7 @@ TEST(Registry, DamagedHiveGivesAClearErrorAndIsNeverOverwritten) {
 }
 
 TEST(Registry, NamesWithControlBytesAreRefusedAndTheHiveStaysReadable) {
+  if (!kRegistryHasHiveFiles) GTEST_SKIP() << "the system registry keeps no hive files of ours";
   RegistrySandbox sandbox;
   const std::string hivePath = sandbox.root() + "/HKEY_LOCAL_MACHINE.reg";
   RegistryKey key;
@@ -151,6 +154,7 @@ TEST(Registry, NamesWithControlBytesAreRefusedAndTheHiveStaysReadable) {
 }
 
 TEST(Registry, HandEditedHiveIsRead) {
+  if (!kRegistryHasHiveFiles) GTEST_SKIP() << "the system registry keeps no hive files of ours";
   RegistrySandbox sandbox;
   WriteFileText(sandbox.root() + "/HKEY_CURRENT_USER.reg",
                 "REGEDIT4\r\n; edited by hand\r\n[HKEY_CURRENT_USER\\SOFTWARE\\Quintrel\\Nolvar\\Camera 0]\r\n"

@@ -192,7 +192,9 @@ WaitResult TcpSocket::WaitReadable(uint32_t timeoutMs) { return Wait(POLLIN, tim
 
 WaitResult TcpSocket::WaitWritable(uint32_t timeoutMs) { return Wait(POLLOUT, timeoutMs); }
 
-WaitResult TcpSocket::Wait(short events, uint32_t timeoutMs) { return WaitFor(handle_, events, timeoutMs); }
+WaitResult TcpSocket::Wait(short events, uint32_t timeoutMs) {
+  return WaitFor(static_cast<int>(handle_), events, timeoutMs);
+}
 
 void TcpSocket::Close() {
   if (handle_ < 0) return;

@@ -1,15 +1,12 @@
-#include "platform/ini.h"
-
 #include <sstream>
-#include <vector>
 
 #include "common/strings.h"
-#include "platform/errors.h"
-#include "platform/file.h"
+#include "platform/ini.h"
+#include "platform/ini_lines.h"
 
 namespace platform {
 
-namespace {
+namespace ini {
 
 std::string Trim(const std::string& text) {
   size_t begin = text.find_first_not_of(" \t\r\n");
@@ -29,16 +26,6 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-// The file's lines; a missing file has none. False (with the error code
-// left as the read set it) when the file exists but cannot be read.
-bool ReadLines(const std::string& path, std::vector<std::string>* lines) {
-  lines->clear();
-  std::string content;
-  if (!ReadWholeFile(path, &content)) return LastErrorCode() == kErrFileNotFound;
-  *lines = SplitLines(content);
-  return true;
-}
-
 bool IsSectionLine(const std::string& line, std::string* name) {
   std::string trimmed = Trim(line);
   if (trimmed.size() < 2 || trimmed.front() != '[') return false;
@@ -56,8 +43,6 @@ bool IsKeyLine(const std::string& line, std::string* key, std::string* value) {
   return !key->empty();
 }
 
-// Finds the key's line in the section; lines.size() when missing. *sectionEnd
-// is the line after the section's last line (or npos without the section).
 size_t FindKey(const std::vector<std::string>& lines, const std::string& section,
                const std::string& key, size_t* sectionEnd) {
   bool inSection = false;
@@ -77,7 +62,11 @@ size_t FindKey(const std::vector<std::string>& lines, const std::string& section
   return lines.size();
 }
 
-}  // namespace
+}  // namespace ini
+
+using ini::FindKey;
+using ini::IsKeyLine;
+using ini::SplitLines;
 
 int ParseProfileInt(const std::string& text) {
   size_t i = 0;
@@ -110,47 +99,6 @@ std::string IniText::ReadString(const std::string& section, const std::string& k
 int IniText::ReadInt(const std::string& section, const std::string& key, int defaultValue) const {
   std::string value;
   return FindValue(section, key, &value) ? ParseProfileInt(value) : defaultValue;
-}
-
-namespace {
-IniText ReadIniFile(const std::string& path) {
-  std::string content;
-  return IniText(ReadWholeFile(path, &content) ? content : std::string());
-}
-}  // namespace
-
-std::string IniReadString(const std::string& path, const std::string& section, const std::string& key,
-                          const std::string& defaultValue) {
-  return ReadIniFile(path).ReadString(section, key, defaultValue);
-}
-
-int IniReadInt(const std::string& path, const std::string& section, const std::string& key, int defaultValue) {
-  return ReadIniFile(path).ReadInt(section, key, defaultValue);
-}
-
-bool IniWriteString(const std::string& path, const std::string& section, const std::string& key,
-                    const std::string& value) {
-  // Writing back what could not be read would lose every other section.
-  std::vector<std::string> lines;
-  if (!ReadLines(path, &lines)) return false;
-  size_t sectionEnd = 0;
-  size_t at = FindKey(lines, section, key, &sectionEnd);
-  std::string entry = key + "=" + value;
-  if (at < lines.size()) {
-    std::string storedKey, oldValue;
-    IsKeyLine(lines[at], &storedKey, &oldValue);
-    lines[at] = storedKey + "=" + value;
-  } else if (sectionEnd != std::string::npos) {
-    lines.insert(lines.begin() + static_cast<long>(sectionEnd), entry);
-  } else {
-    lines.push_back("[" + section + "]");
-    lines.push_back(entry);
-  }
-  std::string content;
-  for (const std::string& line : lines) content += line + "\r\n";
-  // Profile files hold small state (the log's buffer index) that is cheap to
-  // lose in a power cut and written often; whole replacement is enough.
-  return WriteFileAtomically(path, content, Durability::kAtomicOnly);
 }
 
 }  // namespace platform

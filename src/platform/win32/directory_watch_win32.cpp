@@ -1,0 +1,257 @@
+// Directory change notification with ReadDirectoryChangesW on an I/O
+// completion port, the way the system offers it: one directory handle per
+// watch, one overlapped read armed at a time, completions handed out by key.
+#include "platform/directory_watch.h"
+
+#include <chrono>
+#include <map>
+#include <mutex>
+
+#include "common/strings.h"
+#include "platform/errors.h"
+#include "platform/event.h"
+#include "platform/win32/windows_api.h"
+
+namespace platform {
+
+namespace {
+
+constexpr DWORD kChangeBufferSize = 64 * 1024;
+
+// Wine reports one write as two FILE_ACTION_MODIFIED records, sometimes in
+// two completions; a repeat of the same name this soon is the same write.
+constexpr auto kModifiedRepeatWindow = std::chrono::milliseconds(200);
+
+bool Fail(long code) {
+  SetLastErrorCode(code);
+  return false;
+}
+
+std::string NormalizedPath(const std::string& path) {
+  std::string normalized = ToLowerAscii(path);
+  for (char& c : normalized) {
+    if (c == '/') c = '\\';
+  }
+  while (normalized.size() > 3 && normalized.back() == '\\') normalized.pop_back();
+  return normalized;
+}
+
+DWORD SystemFilter(uint32_t filter) {
+  DWORD system = 0;
+  if (filter & kNotifyFileName) system |= FILE_NOTIFY_CHANGE_FILE_NAME;
+  if (filter & kNotifyDirName) system |= FILE_NOTIFY_CHANGE_DIR_NAME;
+  if (filter & kNotifyLastWrite) system |= FILE_NOTIFY_CHANGE_LAST_WRITE;
+  return system;
+}
+
+}  // namespace
+
+struct DirectoryWatch::State {
+  std::string path;
+  HANDLE directory = INVALID_HANDLE_VALUE;
+  DirectoryChangePort::Impl* port = nullptr;
+  uintptr_t key = 0;
+  bool armed = false;
+  OVERLAPPED overlapped{};
+  alignas(DWORD) char buffer[kChangeBufferSize];
+  DWORD completedBytes = 0;
+  bool completed = false;
+  std::string lastModified;
+  std::chrono::steady_clock::time_point lastModifiedAt;
+
+  // Ends an outstanding read and waits until the system no longer writes
+  // into the buffer.
+  void CancelRead() {
+    if (!armed || directory == INVALID_HANDLE_VALUE) return;
+    CancelIoEx(directory, &overlapped);
+    DWORD ignored = 0;
+    GetOverlappedResult(directory, &overlapped, &ignored, TRUE);
+    armed = false;
+  }
+};
+
+struct DirectoryChangePort::Impl {
+  std::mutex lock;
+  HANDLE port = nullptr;
+  std::map<uintptr_t, DirectoryWatch::State*> watches;
+};
+
+bool SameDirectoryPath(const std::string& a, const std::string& b) { return NormalizedPath(a) == NormalizedPath(b); }
+
+DirectoryWatch::DirectoryWatch() : state_(std::make_unique<State>()) {}
+
+DirectoryWatch::~DirectoryWatch() { Close(); }
+
+bool DirectoryWatch::Open(const std::string& directory) {
+  Close();
+  DWORD attributes = GetFileAttributesA(directory.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return Fail(kErrPathNotFound);
+  }
+  HANDLE handle = CreateFileA(directory.c_str(), FILE_LIST_DIRECTORY,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    long error = LastErrorCode();
+    return Fail(error == kErrFileNotFound ? kErrPathNotFound : error);
+  }
+  state_->directory = handle;
+  state_->path = directory;
+  SetLastErrorCode(kErrSuccess);
+  return true;
+}
+
+bool DirectoryWatch::IsOpen() const { return state_->directory != INVALID_HANDLE_VALUE; }
+
+void DirectoryWatch::Close() {
+  DirectoryChangePort::Impl* port = state_->port;
+  std::unique_lock<std::mutex> guard;
+  if (port) guard = std::unique_lock<std::mutex>(port->lock);
+  state_->CancelRead();
+  if (port) port->watches.erase(state_->key);
+  if (state_->directory != INVALID_HANDLE_VALUE) CloseHandle(state_->directory);
+  state_->directory = INVALID_HANDLE_VALUE;
+  state_->port = nullptr;
+  state_->key = 0;
+  state_->path.clear();
+  state_->completed = false;
+  state_->completedBytes = 0;
+  state_->lastModified.clear();
+}
+
+const std::string& DirectoryWatch::Path() const { return state_->path; }
+
+bool DirectoryWatch::ReadChanges(bool watchSubtree, uint32_t filter) {
+  if (!IsOpen()) return Fail(kErrInvalidHandle);
+  DirectoryChangePort::Impl* port = state_->port;
+  if (!port) return Fail(kErrInvalidParameter);
+  std::lock_guard<std::mutex> guard(port->lock);
+  if (state_->armed) return true;
+  state_->overlapped = OVERLAPPED{};
+  if (!ReadDirectoryChangesW(state_->directory, state_->buffer, kChangeBufferSize, watchSubtree ? TRUE : FALSE,
+                             SystemFilter(filter), nullptr, &state_->overlapped, nullptr)) {
+    return false;
+  }
+  state_->armed = true;
+  return true;
+}
+
+std::vector<DirectoryChange> DirectoryWatch::TakeChanges() {
+  DirectoryChangePort::Impl* port = state_->port;
+  std::unique_lock<std::mutex> guard;
+  if (port) guard = std::unique_lock<std::mutex>(port->lock);
+  std::vector<DirectoryChange> changes;
+  if (!state_->completed) return changes;
+  state_->completed = false;
+  // No bytes means the buffer overflowed: the changes of that read are lost.
+  DWORD size = state_->completedBytes;
+  auto now = std::chrono::steady_clock::now();
+  for (DWORD at = 0; size > 0 && at + sizeof(FILE_NOTIFY_INFORMATION) <= size;) {
+    const auto* record = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(state_->buffer + at);
+    std::string name = win32::NarrowText(record->FileName, record->FileNameLength / sizeof(wchar_t));
+    auto action = static_cast<DirectoryChangeAction>(record->Action);
+    bool repeat = action == DirectoryChangeAction::kModified && name == state_->lastModified &&
+                  now - state_->lastModifiedAt < kModifiedRepeatWindow;
+    if (action == DirectoryChangeAction::kModified) {
+      state_->lastModified = name;
+      state_->lastModifiedAt = now;
+    } else if (name == state_->lastModified) {
+      state_->lastModified.clear();
+    }
+    if (!repeat) changes.push_back({action, name});
+    if (record->NextEntryOffset == 0) break;
+    at += record->NextEntryOffset;
+  }
+  return changes;
+}
+
+DirectoryChangePort::DirectoryChangePort() : impl_(std::make_unique<Impl>()) {}
+
+DirectoryChangePort::~DirectoryChangePort() { Close(); }
+
+bool DirectoryChangePort::Open() {
+  if (IsOpen()) return true;
+  impl_->port = CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1);
+  return impl_->port != nullptr;
+}
+
+bool DirectoryChangePort::IsOpen() const { return impl_->port != nullptr; }
+
+void DirectoryChangePort::Close() {
+  std::lock_guard<std::mutex> guard(impl_->lock);
+  for (auto& [key, watch] : impl_->watches) {
+    watch->CancelRead();
+    watch->port = nullptr;
+    watch->key = 0;
+  }
+  impl_->watches.clear();
+  if (impl_->port) CloseHandle(impl_->port);
+  impl_->port = nullptr;
+}
+
+bool DirectoryChangePort::Attach(DirectoryWatch* watch, uintptr_t key) {
+  if (!IsOpen()) return Fail(kErrInvalidHandle);
+  if (!watch || !watch->IsOpen() || key == 0) return Fail(kErrInvalidParameter);
+  DirectoryWatch::State* state = watch->state_.get();
+  std::lock_guard<std::mutex> guard(impl_->lock);
+  if (state->port || impl_->watches.count(key)) return Fail(kErrInvalidParameter);
+  // A handle stays tied to the first port it joins, under that key.
+  if (!CreateIoCompletionPort(state->directory, impl_->port, key, 0)) return false;
+  state->port = impl_.get();
+  state->key = key;
+  impl_->watches[key] = state;
+  return true;
+}
+
+PortWaitResult DirectoryChangePort::Wait(uint32_t timeoutMs, uintptr_t* key) {
+  using Clock = std::chrono::steady_clock;
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (true) {
+    HANDLE port;
+    {
+      std::lock_guard<std::mutex> guard(impl_->lock);
+      port = impl_->port;
+    }
+    if (!port) return PortWaitResult::kAborted;
+    DWORD waitMs = INFINITE;
+    if (timeoutMs != kInfinite) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      waitMs = left > 0 ? static_cast<DWORD>(left) : 0;
+    }
+    DWORD bytes = 0;
+    ULONG_PTR completionKey = 0;
+    OVERLAPPED* overlapped = nullptr;
+    BOOL ok = GetQueuedCompletionStatus(port, &bytes, &completionKey, &overlapped, waitMs);
+    if (!overlapped) {
+      if (ok) {
+        *key = completionKey;  // the stop packet
+        return PortWaitResult::kCompleted;
+      }
+      DWORD error = GetLastError();
+      if (error == WAIT_TIMEOUT) return PortWaitResult::kTimeout;
+      if (error == ERROR_ABANDONED_WAIT_0 || error == ERROR_INVALID_HANDLE) return PortWaitResult::kAborted;
+      return PortWaitResult::kFailed;
+    }
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    auto found = impl_->watches.find(completionKey);
+    // A read that was cancelled, or belongs to a watch closed since, is no
+    // change to hand out.
+    if (found == impl_->watches.end() || &found->second->overlapped != overlapped || !found->second->armed) {
+      continue;
+    }
+    DirectoryWatch::State* watch = found->second;
+    watch->armed = false;
+    if (!ok) continue;
+    watch->completed = true;
+    watch->completedBytes = bytes;
+    *key = completionKey;
+    return PortWaitResult::kCompleted;
+  }
+}
+
+bool DirectoryChangePort::PostStop() {
+  if (!IsOpen()) return Fail(kErrInvalidHandle);
+  return PostQueuedCompletionStatus(impl_->port, 0, 0, nullptr) != 0;
+}
+
+}  // namespace platform
