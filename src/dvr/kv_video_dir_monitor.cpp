@@ -42,7 +42,7 @@ int CKVVideoDirMonitor::ReadVideoDirsLocked() {
 }
 
 bool CKVVideoDirMonitor::Start() {
-  std::lock_guard<std::mutex> guard(dirLock_);
+  MutexLock guard(dirLock_);
   if (worker_) return true;
   int count = ReadVideoDirsLocked();
   knownDirs_ = paths_;
@@ -133,7 +133,7 @@ void CKVVideoDirMonitor::SetReload() { reload_ = true; }
 
 void CKVVideoDirMonitor::CheckVideoDirs() {
   if (!reload_.exchange(false)) return;
-  std::lock_guard<std::mutex> guard(dirLock_);
+  MutexLock guard(dirLock_);
   int count = ReadVideoDirsLocked();
   bool same = count == count_;
   for (int i = 0; same && i < count; ++i) same = platform::SameDirectoryPath(paths_[i], knownDirs_[i]);
@@ -149,7 +149,7 @@ void CKVVideoDirMonitor::RestartLocked(int count) {
 }
 
 void CKVVideoDirMonitor::Stop() {
-  std::lock_guard<std::mutex> guard(dirLock_);
+  MutexLock guard(dirLock_);
   StopLocked();
 }
 
@@ -168,12 +168,12 @@ void CKVVideoDirMonitor::CloseHandlesLocked() {
 }
 
 int CKVVideoDirMonitor::GetVideoDirCount() {
-  std::lock_guard<std::mutex> guard(dirLock_);
+  MutexLock guard(dirLock_);
   return count_;
 }
 
 std::string CKVVideoDirMonitor::GetVideoDir(int index, bool* watched) {
-  std::lock_guard<std::mutex> guard(dirLock_);
+  MutexLock guard(dirLock_);
   bool inRange = index >= 0 && index < kMaxVideoDirectories;
   if (watched) *watched = inRange && watches_[index].IsOpen();
   return inRange ? paths_[index] : std::string();

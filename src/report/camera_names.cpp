@@ -6,6 +6,7 @@
 
 #include "common/strformat.h"
 #include "common/strings.h"
+#include "common/thread_annotations.h"
 #include "dvr/dvr_keys.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
@@ -14,10 +15,10 @@
 namespace {
 
 struct CameraNameCache {
-  std::mutex lock;
+  Mutex lock;
   // The names the latest report holds, and those the server is known to have.
-  std::array<std::string, kCameraCount> names;
-  std::array<std::string, kCameraCount> delivered;
+  std::array<std::string, kCameraCount> names GUARDED_BY(lock);
+  std::array<std::string, kCameraCount> delivered GUARDED_BY(lock);
 };
 
 CameraNameCache& Cache() {
@@ -38,7 +39,7 @@ bool ReadCameraName(int camera, std::string* name) {
 
 void WriteChangedCameraNames(platform::File& reportFile) {
   CameraNameCache& cache = Cache();
-  std::lock_guard<std::mutex> guard(cache.lock);
+  MutexLock guard(cache.lock);
   for (int camera = 0; camera < kCameraCount; ++camera) {
     std::string name;
     if (!ReadCameraName(camera, &name) || EqualsNoCase(name, cache.names[camera])) continue;
@@ -51,7 +52,7 @@ void WriteChangedCameraNames(platform::File& reportFile) {
 
 bool SettleCameraNames(bool delivered) {
   CameraNameCache& cache = Cache();
-  std::lock_guard<std::mutex> guard(cache.lock);
+  MutexLock guard(cache.lock);
   bool undelivered = cache.names != cache.delivered;
   if (delivered) {
     cache.delivered = cache.names;
@@ -63,7 +64,7 @@ bool SettleCameraNames(bool delivered) {
 
 void ClearCameraNameCache() {
   CameraNameCache& cache = Cache();
-  std::lock_guard<std::mutex> guard(cache.lock);
+  MutexLock guard(cache.lock);
   for (std::string& name : cache.names) name.clear();
   for (std::string& name : cache.delivered) name.clear();
 }

@@ -3,19 +3,20 @@
 #include <mutex>
 
 #include "common/strformat.h"
+#include "common/thread_annotations.h"
 
 namespace {
-std::mutex lastSecondLock;
+Mutex lastSecondLock;
 // Starts at the second the library was loaded: an agent killed and started
 // again at once must not store its first report under the name of one its
 // previous run already delivered in that second.
-long lastSecondUsed = static_cast<long>(std::time(nullptr));
+long lastSecondUsed GUARDED_BY(lastSecondLock) = static_cast<long>(std::time(nullptr));
 }  // namespace
 
 std::string NextRemoteFileName(const std::string& siteID, std::time_t now) {
   long second = static_cast<long>(now);
   {
-    std::lock_guard<std::mutex> guard(lastSecondLock);
+    MutexLock guard(lastSecondLock);
     if (second <= lastSecondUsed) second = lastSecondUsed + 1;
     lastSecondUsed = second;
   }
