@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "common/thread_annotations.h"
 #include "config/version_stamp.h"
 
 class CRotatingLog;
@@ -76,14 +77,14 @@ class CSettings {
  private:
   // The library's stamped version, read once: the file is large, and one
   // that cannot be read now will not be readable later either.
-  const ProductVersion* OwnVersionLocked();
+  const ProductVersion* OwnVersionLocked() REQUIRES(versionLock_);
 
-  std::mutex versionLock_;
-  bool versionRead_ = false;
-  std::optional<ProductVersion> ownVersion_;
-  std::string versionText_;
-  std::string titleText_;
-  std::string displayVersion_;
+  Mutex versionLock_;
+  bool versionRead_ GUARDED_BY(versionLock_) = false;
+  std::optional<ProductVersion> ownVersion_ GUARDED_BY(versionLock_);
+  std::string versionText_ GUARDED_BY(versionLock_);
+  std::string titleText_ GUARDED_BY(versionLock_);
+  std::string displayVersion_ GUARDED_BY(versionLock_);
   std::unique_ptr<CRotatingLog> log_;
   std::atomic<bool> logEnabled_{true};  // the Logs dialog sets it while other threads log
 };

@@ -45,20 +45,20 @@ const ProductVersion* CSettings::OwnVersionLocked() {
 }
 
 std::string CSettings::GetVersionText() {
-  std::lock_guard<std::mutex> guard(versionLock_);
+  MutexLock guard(versionLock_);
   const ProductVersion* version = OwnVersionLocked();
   if (versionText_.empty() && version) versionText_ = FormatVersionText(*version);
   return versionText_;
 }
 
 std::string CSettings::GetDisplayVersion() {
-  std::lock_guard<std::mutex> guard(versionLock_);
+  MutexLock guard(versionLock_);
   if (displayVersion_.empty()) displayVersion_ = FormatDisplayVersion(OwnVersionLocked());
   return displayVersion_;
 }
 
 std::string CSettings::GetTitleText() {
-  std::lock_guard<std::mutex> guard(versionLock_);
+  MutexLock guard(versionLock_);
   if (titleText_.empty()) {
     std::string resource;
     LoadStringResource(kIdsTitle, &resource);

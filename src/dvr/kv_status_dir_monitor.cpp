@@ -49,7 +49,7 @@ CKVStatusDirMonitor::~CKVStatusDirMonitor() { Stop(); }
 
 void CKVStatusDirMonitor::Init() {
   {
-    std::lock_guard<std::mutex> guard(lock_);
+    MutexLock guard(lock_);
     for (int i = 0; i < kCameraCount; ++i) onOff_[i] = signal_[i] = 0;
   }
   if (!GetStatusDirPath()) return;
@@ -155,7 +155,7 @@ void CKVStatusDirMonitor::ProcessStatusFile(const std::string& name) {
                               static_cast<int>(platform::LastErrorCode()));
     } else {
       StatusValues values = ReadStatusFile(content);
-      std::lock_guard<std::mutex> guard(lock_);
+      MutexLock guard(lock_);
       cameraCount_ = values.cameraCount;
       // Cameras at or above the count keep their earlier values.
       for (int i = 0; i < values.readCameras; ++i) {
@@ -164,19 +164,19 @@ void CKVStatusDirMonitor::ProcessStatusFile(const std::string& name) {
       }
     }
   }
-  std::lock_guard<std::mutex> guard(lock_);
+  MutexLock guard(lock_);
   changed_ = true;
 }
 
 bool CKVStatusDirMonitor::HasChanged() {
-  std::lock_guard<std::mutex> guard(lock_);
+  MutexLock guard(lock_);
   return changed_;
 }
 
 bool CKVStatusDirMonitor::WriteKVSysStatus(platform::File& reportFile) {
   ReportedStatus status;
   {
-    std::lock_guard<std::mutex> guard(lock_);
+    MutexLock guard(lock_);
     if (!changed_) return true;
     changed_ = false;
     status.cameraCount = cameraCount_;
@@ -187,7 +187,7 @@ bool CKVStatusDirMonitor::WriteKVSysStatus(platform::File& reportFile) {
   }
   if (WriteStatusElements(status, reportFile)) return true;
   // What did not reach the report is still to be reported.
-  std::lock_guard<std::mutex> guard(lock_);
+  MutexLock guard(lock_);
   changed_ = true;
   return false;
 }
@@ -195,7 +195,7 @@ bool CKVStatusDirMonitor::WriteKVSysStatus(platform::File& reportFile) {
 void CKVStatusDirMonitor::ReportDelivered(bool delivered) {
   SettleStatusElements(delivered);
   if (delivered) return;
-  std::lock_guard<std::mutex> guard(lock_);
+  MutexLock guard(lock_);
   changed_ = true;
 }
 

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "common/thread_annotations.h"
 #include "dvr/dvr_keys.h"
 #include "platform/directory_watch.h"
 #include "platform/file.h"
@@ -43,11 +44,11 @@ class CKVStatusDirMonitor {
 
   // Guards the values and changed: the worker's update and the report's
   // read-and-clear happen under it, so a report sees one whole status.
-  std::mutex lock_;
-  int cameraCount_ = 0;
-  int onOff_[kCameraCount] = {};
-  int signal_[kCameraCount] = {};
-  bool changed_ = true;
+  Mutex lock_;
+  int cameraCount_ GUARDED_BY(lock_) = 0;
+  int onOff_[kCameraCount] GUARDED_BY(lock_) = {};
+  int signal_[kCameraCount] GUARDED_BY(lock_) = {};
+  bool changed_ GUARDED_BY(lock_) = true;
 
   std::unique_ptr<platform::Thread> worker_;
   platform::DirectoryChangePort port_;

@@ -46,7 +46,7 @@ int CKVVideoDirMonitor::ReadVideoDirsLocked() {
 }
 
 bool CKVVideoDirMonitor::Start() {
-  std::lock_guard<std::mutex> guard(dirLock_);
+  MutexLock guard(dirLock_);
   if (worker_) return true;
   int count = ReadVideoDirsLocked();
   knownDirs_ = paths_;
@@ -174,7 +174,7 @@ void CKVVideoDirMonitor::ReportDelivered(bool delivered) { SettleVideoElements(d
 void CKVVideoDirMonitor::SetReload() { reload_ = true; }
 
 void CKVVideoDirMonitor::CheckVideoDirs() {
-  std::lock_guard<std::mutex> guard(dirLock_);
+  MutexLock guard(dirLock_);
   // Subdirectories that could not be watched are tried again each time.
   if (worker_) {
     for (int i = 0; i < count_; ++i) watches_[i].RetryUnwatched();
@@ -195,7 +195,7 @@ void CKVVideoDirMonitor::RestartLocked(int count) {
 }
 
 void CKVVideoDirMonitor::Stop() {
-  std::lock_guard<std::mutex> guard(dirLock_);
+  MutexLock guard(dirLock_);
   StopLocked();
 }
 
@@ -214,12 +214,12 @@ void CKVVideoDirMonitor::CloseHandlesLocked() {
 }
 
 int CKVVideoDirMonitor::GetVideoDirCount() {
-  std::lock_guard<std::mutex> guard(dirLock_);
+  MutexLock guard(dirLock_);
   return count_;
 }
 
 std::string CKVVideoDirMonitor::GetVideoDir(int index, bool* watched) {
-  std::lock_guard<std::mutex> guard(dirLock_);
+  MutexLock guard(dirLock_);
   bool inRange = index >= 0 && index < kMaxVideoDirectories;
   if (watched) *watched = inRange && watches_[index].IsOpen();
   return inRange ? paths_[index] : std::string();

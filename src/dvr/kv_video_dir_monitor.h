@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/thread_annotations.h"
 #include "dvr/dvr_keys.h"
 #include "platform/directory_watch.h"
 #include "platform/file.h"
@@ -47,13 +48,13 @@ class CKVVideoDirMonitor {
 
  private:
   // The *Locked operations run with dirLock_ held.
-  int ReadVideoDirsLocked();
-  bool StartWatchLocked(int count);
-  bool SetupVideoDirMonitoringCompletionPortLocked(int count);
-  bool RequestChangeNotifyOnKVVideoDirsLocked();
-  void StopLocked();
-  void RestartLocked(int count);
-  void CloseHandlesLocked();
+  int ReadVideoDirsLocked() REQUIRES(dirLock_);
+  bool StartWatchLocked(int count) REQUIRES(dirLock_);
+  bool SetupVideoDirMonitoringCompletionPortLocked(int count) REQUIRES(dirLock_);
+  bool RequestChangeNotifyOnKVVideoDirsLocked() REQUIRES(dirLock_);
+  void StopLocked() REQUIRES(dirLock_);
+  void RestartLocked(int count) REQUIRES(dirLock_);
+  void CloseHandlesLocked() REQUIRES(dirLock_);
   void WorkerThread();
   // Changes the watch could not report: says once why a directory cannot
   // be watched, and looks into the directory.
@@ -62,12 +63,12 @@ class CKVVideoDirMonitor {
 
   // Guards the directory list, the count and the watches' open state
   // against the Debug Settings dialog's reads. The worker never takes it.
-  std::mutex dirLock_;
+  Mutex dirLock_;
   std::array<platform::DirectoryWatch, kMaxVideoDirectories> watches_;
-  int count_ = 0;
+  int count_ GUARDED_BY(dirLock_) = 0;
   platform::DirectoryChangePort port_;
   std::unique_ptr<platform::Thread> worker_;
-  std::array<std::string, kMaxVideoDirectories> paths_;
+  std::array<std::string, kMaxVideoDirectories> paths_ GUARDED_BY(dirLock_);
   // The list the running watch was started with.
   std::array<std::string, kMaxVideoDirectories> knownDirs_;
   std::atomic<bool> reload_{true};

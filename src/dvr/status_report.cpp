@@ -3,15 +3,16 @@
 #include <mutex>
 
 #include "common/strformat.h"
+#include "common/thread_annotations.h"
 #include "config/settings.h"
 #include "platform/errors.h"
 
 namespace {
 
-std::mutex reportedLock;
+Mutex reportedLock;
 // What the latest report holds, and what the server is known to have.
-ReportedStatus reported;
-ReportedStatus delivered;
+ReportedStatus reported GUARDED_BY(reportedLock);
+ReportedStatus delivered GUARDED_BY(reportedLock);
 
 constexpr size_t kMaxLoggedMessage = 255;
 
@@ -32,14 +33,14 @@ bool ReportValue(platform::File& reportFile, const char* format, int value, int*
 }  // namespace
 
 bool WriteStatusElements(const ReportedStatus& status, platform::File& reportFile) {
-  std::lock_guard<std::mutex> guard(reportedLock);
+  MutexLock guard(reportedLock);
   return ReportValue(reportFile, "<CAMERACOUNT> %d </CAMERACOUNT>", status.cameraCount, &reported.cameraCount) &&
          ReportValue(reportFile, "<CAMERAON> %d </CAMERAON>", status.onMask, &reported.onMask) &&
          ReportValue(reportFile, "<SIGNALON> %d </SIGNALON>", status.signalMask, &reported.signalMask);
 }
 
 void SettleStatusElements(bool wasDelivered) {
-  std::lock_guard<std::mutex> guard(reportedLock);
+  MutexLock guard(reportedLock);
   if (wasDelivered) {
     delivered = reported;
   } else {

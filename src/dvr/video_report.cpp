@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "common/strformat.h"
+#include "common/thread_annotations.h"
 #include "config/settings.h"
 #include "dvr/dvr_keys.h"
 #include "platform/errors.h"
@@ -14,11 +15,11 @@ struct Recording {
   bool motion = false;
 };
 
-std::mutex tablesLock;
-Recording latest[kCameraCount];
+Mutex tablesLock;
+Recording latest[kCameraCount] GUARDED_BY(tablesLock);
 // The numbers the latest report holds, and those the server is known to have.
-uint32_t lastReported[kCameraCount];
-uint32_t lastDelivered[kCameraCount];
+uint32_t lastReported[kCameraCount] GUARDED_BY(tablesLock);
+uint32_t lastDelivered[kCameraCount] GUARDED_BY(tablesLock);
 
 constexpr size_t kMaxLoggedMessage = 255;
 
@@ -32,19 +33,19 @@ std::string CameraElements(int camera, const Recording& recording) {
 
 void RecordVideoFile(const VideoFileName& file) {
   if (file.camera < 0 || file.camera >= kCameraCount) return;
-  std::lock_guard<std::mutex> guard(tablesLock);
+  MutexLock guard(tablesLock);
   latest[file.camera] = Recording{file.number, file.motion};
 }
 
 void RecordFoundVideoFile(const VideoFileName& file) {
   if (file.camera < 0 || file.camera >= kCameraCount) return;
-  std::lock_guard<std::mutex> guard(tablesLock);
+  MutexLock guard(tablesLock);
   if (file.number <= latest[file.camera].number || file.number <= lastReported[file.camera]) return;
   latest[file.camera] = Recording{file.number, file.motion};
 }
 
 bool WriteVideoElements(platform::File& reportFile) {
-  std::lock_guard<std::mutex> guard(tablesLock);
+  MutexLock guard(tablesLock);
   for (int camera = 0; camera < kCameraCount; ++camera) {
     if (latest[camera].number == lastReported[camera]) continue;
     if (!reportFile.AppendWhole(CameraElements(camera, latest[camera]))) {
@@ -58,7 +59,7 @@ bool WriteVideoElements(platform::File& reportFile) {
 }
 
 void SettleVideoElements(bool delivered) {
-  std::lock_guard<std::mutex> guard(tablesLock);
+  MutexLock guard(tablesLock);
   for (int camera = 0; camera < kCameraCount; ++camera) {
     if (delivered) {
       lastDelivered[camera] = lastReported[camera];

@@ -7,6 +7,7 @@
 #include "common/strformat.h"
 #include "config/settings.h"
 #include "common/strings.h"
+#include "common/thread_annotations.h"
 #include "dvr/dvr_keys.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
@@ -17,12 +18,12 @@ namespace {
 constexpr size_t kMaxLoggedMessage = 255;
 
 struct CameraNameCache {
-  std::mutex lock;
+  Mutex lock;
   // The names the latest report holds, and those the server is known to have.
-  std::array<std::string, kCameraCount> names;
-  std::array<std::string, kCameraCount> delivered;
+  std::array<std::string, kCameraCount> names GUARDED_BY(lock);
+  std::array<std::string, kCameraCount> delivered GUARDED_BY(lock);
   // A name that changed but could not be written since the last settling.
-  bool unwritten = false;
+  bool unwritten GUARDED_BY(lock) = false;
 };
 
 CameraNameCache& Cache() {
@@ -43,7 +44,7 @@ bool ReadCameraName(int camera, std::string* name) {
 
 void WriteChangedCameraNames(platform::File& reportFile) {
   CameraNameCache& cache = Cache();
-  std::lock_guard<std::mutex> guard(cache.lock);
+  MutexLock guard(cache.lock);
   for (int camera = 0; camera < kCameraCount; ++camera) {
     std::string name;
     if (!ReadCameraName(camera, &name) || EqualsNoCase(name, cache.names[camera])) continue;
@@ -60,7 +61,7 @@ void WriteChangedCameraNames(platform::File& reportFile) {
 
 bool SettleCameraNames(bool delivered) {
   CameraNameCache& cache = Cache();
-  std::lock_guard<std::mutex> guard(cache.lock);
+  MutexLock guard(cache.lock);
   bool undelivered = cache.names != cache.delivered;
   bool unwritten = cache.unwritten;
   cache.unwritten = false;
@@ -76,7 +77,7 @@ bool SettleCameraNames(bool delivered) {
 
 void ClearCameraNameCache() {
   CameraNameCache& cache = Cache();
-  std::lock_guard<std::mutex> guard(cache.lock);
+  MutexLock guard(cache.lock);
   for (std::string& name : cache.names) name.clear();
   for (std::string& name : cache.delivered) name.clear();
   cache.unwritten = false;

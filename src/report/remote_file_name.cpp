@@ -1,10 +1,10 @@
 #include "report/remote_file_name.h"
 
 #include <cstdlib>
-#include <mutex>
 #include <set>
 
 #include "common/strformat.h"
+#include "common/thread_annotations.h"
 #include "config/settings.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
@@ -14,12 +14,12 @@ const char kLastReportNameValue[] = "Last Report Name";
 
 namespace {
 
-std::mutex lastSecondLock;
+Mutex lastSecondLock;
 // Starts at the second the library was loaded, so even without a stored
 // name a run never reuses the second it started in.
-long lastSecondUsed = static_cast<long>(std::time(nullptr));
+long lastSecondUsed GUARDED_BY(lastSecondLock) = static_cast<long>(std::time(nullptr));
 // Error codes already logged for a name that could not be kept.
-std::set<long> loggedStoreErrors;
+std::set<long> loggedStoreErrors GUARDED_BY(lastSecondLock);
 
 // The second of the last name stored, whatever its site: 0 when none.
 long StoredSecond() {
@@ -35,7 +35,7 @@ long StoredSecond() {
 
 // Kept before the upload starts: an agent killed during the upload must not
 // take the same name when it starts again.
-void StoreName(const std::string& name) {
+void StoreName(const std::string& name) REQUIRES(lastSecondLock) {
   platform::RegistryKey key;
   long result = key.Open(platform::Hive::kLocalMachine, kSettingsKey, platform::RegAccess::kSetValue);
   // Without a settings key there is no account either, and nothing to keep.
@@ -53,7 +53,7 @@ void StoreName(const std::string& name) {
 }  // namespace
 
 std::string NextRemoteFileName(const std::string& siteID, std::time_t now) {
-  std::lock_guard<std::mutex> guard(lastSecondLock);
+  MutexLock guard(lastSecondLock);
   long second = static_cast<long>(now);
   if (second <= lastSecondUsed) second = lastSecondUsed + 1;
   long stored = StoredSecond();

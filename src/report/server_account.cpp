@@ -34,7 +34,7 @@ std::string ReportPathFor(const std::string& siteID) { return siteID.empty() ? s
 CServerAccount::~CServerAccount() = default;
 
 bool CServerAccount::Load() {
-  std::lock_guard<std::mutex> guard(lock_);
+  MutexLock guard(lock_);
   RegistryKey key;
   if (key.Open(platform::Hive::kLocalMachine, kSettingsKey, platform::RegAccess::kRead) != platform::kErrSuccess) {
     defaulted_ = false;
@@ -70,34 +70,34 @@ bool CServerAccount::Load() {
 }
 
 bool CServerAccount::IsDefaulted() const {
-  std::lock_guard<std::mutex> guard(lock_);
+  MutexLock guard(lock_);
   return defaulted_;
 }
 
 std::string CServerAccount::GetServerAddress() const {
-  std::lock_guard<std::mutex> guard(lock_);
+  MutexLock guard(lock_);
   return values_.serverAddress.empty() ? std::string(kDefaultServerHost) : values_.serverAddress;
 }
 
 std::string CServerAccount::GetUserID() const {
-  std::lock_guard<std::mutex> guard(lock_);
+  MutexLock guard(lock_);
   return values_.userID.empty() ? std::string(kDefaultUserID) : values_.userID;
 }
 
 std::string CServerAccount::GetPassword() const {
-  std::lock_guard<std::mutex> guard(lock_);
+  MutexLock guard(lock_);
   return values_.password.empty() ? std::string(kDefaultPassword) : values_.password;
 }
 
 std::string CServerAccount::GetSiteID() const {
-  std::lock_guard<std::mutex> guard(lock_);
+  MutexLock guard(lock_);
   return values_.siteID;
 }
 
 bool CServerAccount::Set(const ServerAccount& account) {
   ServerAccount stored {Cut(account.serverAddress), Cut(account.userID), Cut(account.password), Cut(account.siteID)};
   {
-    std::lock_guard<std::mutex> guard(lock_);
+    MutexLock guard(lock_);
     values_ = stored;
     reportPath_ = ReportPathFor(stored.siteID);
   }
@@ -117,7 +117,7 @@ bool CServerAccount::Save(const ServerAccount& account) {
 }
 
 ServerAccount CServerAccount::Values(std::string* reportPath) const {
-  std::lock_guard<std::mutex> guard(lock_);
+  MutexLock guard(lock_);
   if (reportPath) *reportPath = reportPath_;
   return values_;
 }

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <string>
 
+#include "common/thread_annotations.h"
+
 struct ServerAccount {
   std::string serverAddress;  // "NetSiteIP": a host, optionally ":port"
   std::string userID;         // "NetUserID"
@@ -51,8 +53,8 @@ class CServerAccount {
   ServerAccount Values(std::string* reportPath) const;
 
  private:
-  mutable std::mutex lock_;
-  ServerAccount values_;
-  std::string reportPath_;
-  bool defaulted_ = false;
+  mutable Mutex lock_;
+  ServerAccount values_ GUARDED_BY(lock_);
+  std::string reportPath_ GUARDED_BY(lock_);
+  bool defaulted_ GUARDED_BY(lock_) = false;
 };

@@ -68,7 +68,7 @@ bool CVantor::SaveAccount(const std::string& server, const std::string& user, co
 }
 
 bool CVantor::UploadData() {
-  std::lock_guard<std::mutex> cycle(cycleLock_);
+  MutexLock cycle(cycleLock_);
   try {
     return RunCycle();
   } catch (...) {

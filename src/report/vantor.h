@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "common/thread_annotations.h"
 #include "platform/event.h"
 #include "platform/thread.h"
 #include "report/account_start.h"
@@ -102,7 +103,7 @@ class CVantor {
   platform::ManualResetEvent registryStopEvent_;
   std::atomic<bool> cameraNamesDirty_ {true};
   // Held for the whole of a cycle.
-  std::mutex cycleLock_;
+  Mutex cycleLock_;
   std::unique_ptr<CKVStatusDirMonitor> statusMonitor_;
   std::unique_ptr<CKVVideoDirMonitor> videoMonitor_;
   std::unique_ptr<CDvrSettingsWatcher> settingsWatcher_;

@@ -20,7 +20,7 @@ CDBMonitor::~CDBMonitor() {
 }
 
 bool CDBMonitor::ProcessSource(platform::File& reportFile) {
-  std::lock_guard<std::mutex> guard(passLock_);
+  MutexLock guard(passLock_);
   passToStore_ = false;
   try {
     ReadSourceSettings();
@@ -54,7 +54,7 @@ void CDBMonitor::RunPass(platform::File& reportFile) {
 }
 
 bool CDBMonitor::SaveTblRecCountToReg() {
-  std::lock_guard<std::mutex> guard(passLock_);
+  MutexLock guard(passLock_);
   // Positions reached by an earlier pass whose report never reached the
   // server must not be stored with a report that carried no database part.
   if (!passToStore_) return true;

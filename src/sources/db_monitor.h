@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/thread_annotations.h"
 #include "platform/file.h"
 #include "sources/monitored_table.h"
 #include "sources/source_settings.h"
@@ -72,5 +73,5 @@ class CDBMonitor {
   // What the last pass read and put in the report; only that may be stored.
   bool passToStore_ = false;
   // One database pass at a time, whichever thread runs the report cycle.
-  std::mutex passLock_;
+  Mutex passLock_;
 };

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "common/thread_annotations.h"
 #include "config/settings.h"
 #include "update/update_files.h"
 #include "update/update_ftp_session.h"
@@ -13,8 +14,8 @@ struct CVersionChecker::State {
   std::string userName = "update";
   std::string password = "48tavrino3";
   platform::ManualResetEvent stop;
-  std::mutex eventLock;
-  platform::ManualResetEvent* newVersion = nullptr;
+  Mutex eventLock;
+  platform::ManualResetEvent* newVersion GUARDED_BY(eventLock) = nullptr;
 };
 
 namespace {
@@ -42,7 +43,7 @@ const std::string& CVersionChecker::Server() const { return state_->server; }
 bool CVersionChecker::Start(platform::ManualResetEvent& newVersionEvent) {
   if (thread_.IsStarted()) return false;
   {
-    std::lock_guard<std::mutex> guard(state_->eventLock);
+    MutexLock guard(state_->eventLock);
     state_->newVersion = &newVersionEvent;
   }
   state_->stop.Reset();
@@ -58,7 +59,7 @@ bool CVersionChecker::Start(platform::ManualResetEvent& newVersionEvent) {
 bool CVersionChecker::Stop() {
   state_->stop.Set();
   bool ended = thread_.JoinFor(kStopWaitMs);
-  std::lock_guard<std::mutex> guard(state_->eventLock);
+  MutexLock guard(state_->eventLock);
   state_->newVersion = nullptr;
   return ended;
 }
@@ -75,7 +76,7 @@ bool CVersionChecker::RunCheck(State& state) {
   std::string newFileName = NewLibraryFileName(baseName);
   if (!session.GetFile(newFileName, newFileName)) return false;
   TheSettings().LogPrintf("%s -- New version downloaded.", serverText.c_str());
-  std::lock_guard<std::mutex> guard(state.eventLock);
+  MutexLock guard(state.eventLock);
   if (state.newVersion) state.newVersion->Set();
   return true;
 }

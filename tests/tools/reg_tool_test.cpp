@@ -103,3 +103,17 @@ TEST(RegTool, ExportImportAndDelete) {
   ASSERT_EQ(RunReg("import " + dir.File("delete.reg")).exitCode, 0);
   EXPECT_NE(RunReg("query 'HKCU\\SOFTWARE\\Quintrel\\Nolvar'").exitCode, 0);
 }
+
+TEST(RegTool, ImportNamesTheDamagedLineOfAnOverLongTypeOrADeepKey) {
+  RegistrySandbox sandbox;
+  TempDir dir;
+  std::string deep = "k";
+  for (int i = 1; i < 100000; ++i) deep += "\\k";
+  const std::string texts[] = {"REGEDIT4\n[HKLM]\n@=hex(10000000000000000):\n", "REGEDIT4\n[HKLM\\" + deep + "]\n"};
+  for (const std::string& text : texts) {
+    WriteFileText(dir.File("bad.reg"), text);
+    Outcome outcome = RunReg("import " + dir.File("bad.reg"));
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.output;
+    EXPECT_NE(outcome.output.find("bad.reg, line "), std::string::npos) << outcome.output;
+  }
+}

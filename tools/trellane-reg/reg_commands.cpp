@@ -1,5 +1,6 @@
 #include "reg_commands.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 
@@ -60,7 +61,9 @@ void PrintValue(const RegValue& value, std::ostream& out) {
       << DataText(value) << "\n";
 }
 
-int QueryKey(Hive hive, const std::string& path, const RegCommand& command, std::ostream& out, std::ostream& err) {
+// Prints one key; with /s, adds its subkeys' paths to *pending to print next.
+int QueryOneKey(Hive hive, const std::string& path, const RegCommand& command, std::vector<std::string>* pending,
+                std::ostream& out, std::ostream& err) {
   RegistryKey key;
   long result = key.Open(hive, path, platform::RegAccess::kRead);
   if (result != platform::kErrSuccess) return Fail(err, Describe(result));
@@ -84,10 +87,25 @@ int QueryKey(Hive hive, const std::string& path, const RegCommand& command, std:
   for (const std::string& sub : subKeys) {
     std::string subPath = key.path().empty() ? sub : key.path() + "\\" + sub;
     if (command.recursive) {
-      if (QueryKey(hive, subPath, command, out, err) != kExitOk) return kExitFailed;
+      pending->push_back(subPath);
     } else {
       out << "\n" << platform::HiveName(hive) << "\\" << subPath << "\n";
     }
+  }
+  return kExitOk;
+}
+
+// Keeps its own list of keys still to print, since a key may be hundreds of
+// levels deep.
+int QueryKey(Hive hive, const std::string& path, const RegCommand& command, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> pending{path};
+  while (!pending.empty()) {
+    std::string next = std::move(pending.back());
+    pending.pop_back();
+    size_t below = pending.size();
+    if (QueryOneKey(hive, next, command, &pending, out, err) != kExitOk) return kExitFailed;
+    // The first subkey is printed next.
+    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(below), pending.end());
   }
   return kExitOk;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The content of one hive in memory, and its REGEDIT4 text form.
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,26 +10,48 @@
 
 namespace platform::hive {
 
+// Keys form a tree, each holding only its own name, so a deep key costs
+// memory and time in proportion to its path's length rather than to the sum
+// of all its ancestors' paths.
 struct Key {
-  std::string path;  // as created, relative to the hive's root; "" is the root
+  std::string name;  // as created; "" for the hive's root
   std::vector<RegValue> values;
+  std::map<std::string, std::unique_ptr<Key>> subKeys;  // by lower-case name
+
+  Key() = default;
+  // Copies the subtree; the depth limit (kMaxKeyDepth) bounds its recursion.
+  Key(const Key& other);
+  Key& operator=(const Key&) = delete;
+  ~Key();
   const RegValue* FindValue(const std::string& name) const;
   RegValue* FindValue(const std::string& name);
 };
 
+// The registry's limits on a key path below a hive's root.
+constexpr size_t kMaxKeyDepth = 512;
+constexpr size_t kMaxKeyNameLength = 255;
+// Empty when the path keeps the limits, else why it does not.
+std::string KeyPathLimitError(const std::string& path);
+
 struct Data {
-  std::map<std::string, Key> keys;  // by lower-case path
-  Data();
-  Key* Find(const std::string& path);
-  const Key* Find(const std::string& path) const;
+  Key root;
+  // path is a key path below the root; *casedPath (if given) receives the
+  // path as its keys were created.
+  Key* Find(const std::string& path, std::string* casedPath = nullptr);
+  const Key* Find(const std::string& path, std::string* casedPath = nullptr) const;
   // Creates the key and its missing parents; returns it.
-  Key& Create(const std::string& path);
-  bool HasSubKeys(const std::string& path) const;
+  Key& Create(const std::string& path, std::string* casedPath = nullptr);
   void DeleteTree(const std::string& path);
   std::vector<std::string> SubKeyNames(const std::string& path) const;
   // The key (and with subtree its subkeys) as text, to compare snapshots.
   std::string Snapshot(const std::string& path, bool subtree) const;
 };
+
+// Calls visit(key, path, depth) for top and every key below it, parents
+// before children and siblings by lower-case name. The walk keeps its own
+// stack, so deep trees cannot exhaust the thread's.
+void WalkTree(const Key& top, const std::string& topPath,
+              const std::function<void(const Key&, const std::string&, size_t)>& visit);
 
 // One "[KEY]" block of a .reg text: values to set or delete, or the whole key
 // to delete ("[-KEY]").
@@ -51,10 +75,6 @@ void ApplySections(const std::vector<Section>& sections, Hive hive, Data* data);
 std::string FormatRegText(const Data& data, Hive hive, const std::string& path);
 
 std::string NormalizeKeyPath(const std::string& path);
-std::string LowerPath(const std::string& path);
-// Whether a lower-case key path lies strictly below the lower-case parent
-// ("" is the root, so every other key is below it).
-bool IsBelow(const std::string& lowerKey, const std::string& lowerParent);
 
 // Whether a key path or value name can be stored. The hive file holds one
 // key or value a line, so a line feed (or any other control byte) in a name

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 
+#include "common/thread_annotations.h"
 #include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/posix/errno_code.h"
@@ -38,8 +39,8 @@ struct CacheEntry {
   std::shared_ptr<const Data> data;
 };
 
-std::mutex cacheLock;
-std::map<std::string, CacheEntry> cache;
+Mutex cacheLock;
+std::map<std::string, CacheEntry> cache GUARDED_BY(cacheLock);
 
 long ParseHiveText(const std::string& path, const std::string& text, Hive hive, Data* data) {
   std::vector<Section> sections;
@@ -92,7 +93,7 @@ long ReadHive(const std::string& root, Hive hive, std::shared_ptr<const Data>* d
     return kErrRegistryIoFailed;
   }
   {
-    std::lock_guard<std::mutex> guard(cacheLock);
+    MutexLock guard(cacheLock);
     auto found = cache.find(path);
     if (found != cache.end() && found->second.text == text) {
       *data = found->second.data;
@@ -102,7 +103,7 @@ long ReadHive(const std::string& root, Hive hive, std::shared_ptr<const Data>* d
   auto parsed = std::make_shared<Data>();
   long result = ParseHiveText(path, text, hive, parsed.get());
   if (result != kErrSuccess) return result;
-  std::lock_guard<std::mutex> guard(cacheLock);
+  MutexLock guard(cacheLock);
   cache[path] = CacheEntry{std::move(text), parsed};
   *data = parsed;
   return kErrSuccess;

@@ -88,6 +88,8 @@ class Parser {
       if (type.empty() || type.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
         return Fail(line, "hex( needs a hexadecimal type");
       }
+      // Types are 32 bits; a longer number cannot name one and is not cut down to one.
+      if (type.size() > 8) return Fail(line, "hex( needs a type of at most eight hexadecimal digits");
       value->type = static_cast<uint32_t>(std::stoul(type, nullptr, 16));
       return ParseHexBytes(text.substr(close + 2), &value->data, line);
     }
@@ -118,6 +120,8 @@ class Parser {
     std::string root = inner.substr(0, inner.find('\\'));
     if (!ParseHiveName(root, &section->hive)) return Fail(line, "unknown root key \"" + root + "\"");
     section->path = inner.size() > root.size() ? NormalizeKeyPath(inner.substr(root.size() + 1)) : "";
+    std::string limitError = KeyPathLimitError(section->path);
+    if (!limitError.empty()) return Fail(line, limitError);
     return true;
   }
 
@@ -154,8 +158,11 @@ std::vector<std::pair<int, std::string>> LogicalLines(const std::string& text) {
       lines.emplace_back(number, trimmed);
     }
     std::string& current = lines.back().second;
-    // Only hexadecimal lists continue on the next line.
-    continuing = !current.empty() && current.back() == '\\' && current.find("=hex") != std::string::npos;
+    // Only hexadecimal lists continue on the next line. A continued line is
+    // one already, and only a line's first part is searched for "=hex", so a
+    // long list is read in one pass.
+    bool hexList = continuing || trimmed.find("=hex") != std::string::npos;
+    continuing = !current.empty() && current.back() == '\\' && hexList;
     if (continuing) current.pop_back();
   }
   return lines;
@@ -256,14 +263,21 @@ void ApplySections(const std::vector<Section>& sections, Hive hive, Data* data) 
 }
 
 std::string FormatRegText(const Data& data, Hive hive, const std::string& path) {
-  std::string lower = LowerPath(path);
   std::string text = "REGEDIT4\n";
-  for (const auto& [key, node] : data.keys) {
-    bool inside = key == lower || IsBelow(key, lower);
-    if (!inside || (key.empty() && node.values.empty())) continue;
-    text += "\n[" + std::string(HiveName(hive)) + (node.path.empty() ? "" : "\\" + node.path) + "]\n";
-    for (const RegValue& value : node.values) text += FormatValue(value) + "\n";
-  }
+  std::string topPath;
+  const Key* top = data.Find(path, &topPath);
+  if (!top) return text;
+  std::string hiveName = HiveName(hive);
+  // A key line creates its parents too, so a key without values is written
+  // only where nothing below it names it: the text stays in proportion to
+  // the hive, where writing every level of a deep key would repeat its path
+  // once per level.
+  WalkTree(*top, topPath, [&](const Key& key, const std::string& keyPath, size_t depth) {
+    bool named = !key.values.empty() || key.subKeys.empty() || (depth == 0 && !keyPath.empty());
+    if (!named || (keyPath.empty() && key.values.empty())) return;
+    text += "\n[" + hiveName + (keyPath.empty() ? "" : "\\" + keyPath) + "]\n";
+    for (const RegValue& value : key.values) text += FormatValue(value) + "\n";
+  });
   return text;
 }
 

@@ -33,6 +33,13 @@ long CheckName(const std::string& name) {
   return kErrInvalidParameter;
 }
 
+long CheckKeyPathLimits(const std::string& path) {
+  std::string error = hive::KeyPathLimitError(path);
+  if (error.empty()) return kErrSuccess;
+  hive::SetRegistryError(error);
+  return kErrInvalidParameter;
+}
+
 }  // namespace
 
 RegistryKey::~RegistryKey() { Close(); }
@@ -43,10 +50,10 @@ long RegistryKey::Open(Hive hive, const std::string& path, RegAccess access) {
   std::shared_ptr<const hive::Data> data;
   long result = hive::ReadHive(root, hive, &data);
   if (result != kErrSuccess) return Result(result);
-  const hive::Key* key = data->Find(path);
-  if (!key) return Result(kErrFileNotFound);
+  std::string casedPath;
+  if (!data->Find(path, &casedPath)) return Result(kErrFileNotFound);
   hive_ = hive;
-  path_ = key->path;
+  path_ = casedPath;
   root_ = root;
   access_ = access;
   open_ = true;
@@ -56,12 +63,13 @@ long RegistryKey::Open(Hive hive, const std::string& path, RegAccess access) {
 long RegistryKey::Create(Hive hive, const std::string& path) {
   Close();
   long result = CheckName(path);
+  if (result == kErrSuccess) result = CheckKeyPathLimits(path);
   if (result != kErrSuccess) return Result(result);
   std::string root = RegistryRoot();
   std::string created;
   result = hive::ModifyHive(root, hive, [&](hive::Data& data, bool* changed) {
     *changed = data.Find(path) == nullptr;
-    created = data.Create(path).path;
+    data.Create(path, &created);
     return kErrSuccess;
   });
   if (result != kErrSuccess) return Result(result);

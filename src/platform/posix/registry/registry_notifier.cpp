@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "common/thread_annotations.h"
 #include "platform/file.h"
 #include "platform/posix/registry/hive_store.h"
 
@@ -38,7 +39,7 @@ std::string TakeSnapshot(const Registration& registration) {
 class Notifier {
  public:
   ~Notifier() {
-    std::unique_lock<std::mutex> guard(lock_);
+    std::unique_lock<Mutex> guard(lock_);
     if (!thread_.joinable()) return;
     uint64_t one = 1;
     ssize_t ignored = write(wakeFd_, &one, sizeof one);
@@ -50,7 +51,7 @@ class Notifier {
   }
 
   uint64_t Register(Registration registration) {
-    std::lock_guard<std::mutex> guard(lock_);
+    MutexLock guard(lock_);
     if (!EnsureThread() || !EnsureWatch(registration.root)) return 0;
     registration.snapshot = TakeSnapshot(registration);
     uint64_t id = nextId_++;
@@ -59,12 +60,12 @@ class Notifier {
   }
 
   void Cancel(uint64_t id) {
-    std::lock_guard<std::mutex> guard(lock_);
+    MutexLock guard(lock_);
     registrations_.erase(id);
   }
 
  private:
-  bool EnsureThread() {
+  bool EnsureThread() REQUIRES(lock_) {
     if (thread_.joinable()) return true;
     inotifyFd_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -82,7 +83,7 @@ class Notifier {
   // Adds the watch each time: for a directory already watched inotify hands
   // back the same watch, and a root removed and made again since gets a new
   // one even before the old watch's end has been read.
-  bool EnsureWatch(const std::string& root) {
+  bool EnsureWatch(const std::string& root) REQUIRES(lock_) {
     CreateDirectories(root);
     int wd = inotify_add_watch(inotifyFd_, root.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE | IN_DELETE | IN_CREATE);
     if (wd < 0) return false;
@@ -108,10 +109,10 @@ class Notifier {
         auto* event = reinterpret_cast<inotify_event*>(at);
         std::string name = event->len ? event->name : "";
         if (event->mask & IN_IGNORED) {  // the root is gone, and its watch with it
-          std::lock_guard<std::mutex> guard(lock_);
+          MutexLock guard(lock_);
           rootsByWatch_.erase(event->wd);
         } else if (name.size() > 4 && name.compare(name.size() - 4, 4, ".reg") == 0) {
-          std::lock_guard<std::mutex> guard(lock_);
+          MutexLock guard(lock_);
           auto root = rootsByWatch_.find(event->wd);
           if (root != rootsByWatch_.end()) roots.push_back(root->second);
         }
@@ -123,7 +124,7 @@ class Notifier {
 
   void CheckChangedRoots(const std::vector<std::string>& roots) {
     if (roots.empty()) return;
-    std::lock_guard<std::mutex> guard(lock_);
+    MutexLock guard(lock_);
     for (auto it = registrations_.begin(); it != registrations_.end();) {
       bool affected = false;
       for (const std::string& root : roots) affected = affected || root == it->second.root;
@@ -136,13 +137,13 @@ class Notifier {
     }
   }
 
-  std::mutex lock_;
+  Mutex lock_;
   std::thread thread_;
   int inotifyFd_ = -1;
   int wakeFd_ = -1;
-  uint64_t nextId_ = 1;
-  std::map<uint64_t, Registration> registrations_;
-  std::map<int, std::string> rootsByWatch_;
+  uint64_t nextId_ GUARDED_BY(lock_) = 1;
+  std::map<uint64_t, Registration> registrations_ GUARDED_BY(lock_);
+  std::map<int, std::string> rootsByWatch_ GUARDED_BY(lock_);
 };
 
 Notifier& TheNotifier() {
