@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "common/strformat.h"
 #include "platform/file.h"
 
 class CRotatingLog {
@@ -27,7 +28,7 @@ class CRotatingLog {
   virtual bool Write(const std::string& text, bool timeStamped);
   bool WriteString(unsigned resourceId);
   bool WriteStringArg(unsigned resourceId, const std::string& insert);
-  bool WriteFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  bool WriteFormat(const char* format, ...) __attribute__((format(TRELLANE_PRINTF_FORMAT, 2, 3)));
   // Formats the entry straight into the line it is written as.
   bool WriteFormatV(const char* format, va_list args);
   bool Merge();

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "common/strformat.h"
 #include "common/thread_annotations.h"
 #include "config/version_stamp.h"
 
@@ -63,7 +64,7 @@ class CSettings {
   void InitDiagnosticLog();
   bool LogString(unsigned resourceId);
   bool LogStringArg(unsigned resourceId, const std::string& insert);
-  bool LogPrintf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  bool LogPrintf(const char* format, ...) __attribute__((format(TRELLANE_PRINTF_FORMAT, 2, 3)));
   bool GetDiagnosticLogFile(std::string& path);
   bool ViewDiagnosticLog();
   void ClearDiagnosticLog();

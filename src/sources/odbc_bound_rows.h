@@ -3,7 +3,7 @@
 // columns: one driver call per block instead of one per column and row.
 // A value longer than its buffer is read whole with SQLGetData, after the
 // driver has been put on its row in whichever way the driver allows.
-#include <sql.h>
+#include "platform/odbc_api.h"
 
 #include <cstddef>
 #include <memory>

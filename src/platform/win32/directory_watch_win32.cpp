@@ -56,6 +56,9 @@ struct DirectoryWatch::State {
   alignas(DWORD) char buffer[kChangeBufferSize];
   DWORD completedBytes = 0;
   bool completed = false;
+  // A completion with no bytes: the system's buffer overflowed and the
+  // changes of the whole tree since the last read are gone.
+  bool overflowed = false;
   std::string lastModified;
   std::chrono::steady_clock::time_point lastModifiedAt;
 
@@ -116,6 +119,7 @@ void DirectoryWatch::Close() {
   state_->path.clear();
   state_->completed = false;
   state_->completedBytes = 0;
+  state_->overflowed = false;
   state_->lastModified.clear();
 }
 
@@ -143,7 +147,8 @@ std::vector<DirectoryChange> DirectoryWatch::TakeChanges() {
   std::vector<DirectoryChange> changes;
   if (!state_->completed) return changes;
   state_->completed = false;
-  // No bytes means the buffer overflowed: the changes of that read are lost.
+  // No bytes means the buffer overflowed: the changes of that read are lost,
+  // which TakeLostChanges tells the reader.
   DWORD size = state_->completedBytes;
   auto now = std::chrono::steady_clock::now();
   for (DWORD at = 0; size > 0 && at + sizeof(FILE_NOTIFY_INFORMATION) <= size;) {
@@ -164,6 +169,20 @@ std::vector<DirectoryChange> DirectoryWatch::TakeChanges() {
   }
   return changes;
 }
+
+std::vector<DirectoryWatch::LostChanges> DirectoryWatch::TakeLostChanges() {
+  DirectoryChangePort::Impl* port = state_->port;
+  std::unique_lock<std::mutex> guard;
+  if (port) guard = std::unique_lock<std::mutex>(port->lock);
+  std::vector<LostChanges> lost;
+  if (state_->overflowed) lost.push_back({std::string(), 0, std::string()});
+  state_->overflowed = false;
+  return lost;
+}
+
+// One handle covers the whole tree, so no subdirectory is ever left
+// unwatched: there is nothing to try again.
+void DirectoryWatch::RetryUnwatched() {}
 
 DirectoryChangePort::DirectoryChangePort() : impl_(std::make_unique<Impl>()) {}
 
@@ -244,6 +263,7 @@ PortWaitResult DirectoryChangePort::Wait(uint32_t timeoutMs, uintptr_t* key) {
     if (!ok) continue;
     watch->completed = true;
     watch->completedBytes = bytes;
+    if (bytes == 0) watch->overflowed = true;
     *key = completionKey;
     return PortWaitResult::kCompleted;
   }

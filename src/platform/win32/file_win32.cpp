@@ -16,6 +16,9 @@ DWORD DesiredAccess(File::Access access) {
     case File::Access::kRead: return GENERIC_READ;
     case File::Access::kWrite: return GENERIC_WRITE;
     case File::Access::kReadWrite: return GENERIC_READ | GENERIC_WRITE;
+    // Only appending: the system puts every write at the end of the file,
+    // whoever else appends at the same time.
+    case File::Access::kAppend: return FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
   }
   return GENERIC_READ;
 }
@@ -64,6 +67,8 @@ File& File::operator=(File&& other) noexcept {
 
 bool File::Open(const std::string& path, Access access, Disposition disposition, Share share) {
   Close();
+  // Appenders never lock each other (nor readers) out.
+  if (access == Access::kAppend) share = Share::kShared;
   HANDLE handle = CreateFileA(path.c_str(), DesiredAccess(access), ShareMode(share), nullptr,
                               CreationDisposition(disposition), FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return FailWithLastError();
@@ -137,6 +142,24 @@ int64_t File::Size() const {
   return size.QuadPart;
 }
 
+namespace {
+
+// An append-only handle may not move the end of its file; a second, shared
+// handle made for the purpose may.
+bool TruncateByPath(const std::string& path, int64_t length) {
+  HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return FailWithLastError();
+  LARGE_INTEGER to{};
+  to.QuadPart = length;
+  bool done = SetFilePointerEx(handle, to, nullptr, FILE_BEGIN) && SetEndOfFile(handle);
+  long error = done ? kErrSuccess : LastErrorCode();
+  CloseHandle(handle);
+  return done || Fail(error);
+}
+
+}  // namespace
+
 bool File::Truncate(int64_t length) {
   if (handle_ == -1) return Fail(kErrInvalidHandle);
   // The end of file is set at the file pointer; the pointer stays where it
@@ -148,7 +171,7 @@ bool File::Truncate(int64_t length) {
   if (!SetFilePointerEx(handle, to, nullptr, FILE_BEGIN) || !SetEndOfFile(handle)) {
     long error = LastErrorCode();
     SetFilePointerEx(handle, position, nullptr, FILE_BEGIN);
-    return Fail(error);
+    return error == kErrAccessDenied ? TruncateByPath(path_, length) : Fail(error);
   }
   SetFilePointerEx(handle, position, nullptr, FILE_BEGIN);
   return true;

@@ -1,4 +1,4 @@
-#include <mutex>
+#include <thread>
 
 #include "platform/errors.h"
 #include "platform/host_process.h"
@@ -8,8 +8,6 @@
 namespace platform {
 
 namespace {
-
-constexpr DWORD kPollMs = 100;
 
 // The console's control handler runs on a thread the system makes for it;
 // it only signals, and the watch's own thread calls the program's handler.
@@ -29,32 +27,47 @@ BOOL WINAPI OnConsoleControl(DWORD type) {
 
 }  // namespace
 
+// The watch's thread sleeps on two events, a request and Stop's, and wakes
+// only for one of them.
+struct TerminationWatch::State {
+  std::thread thread;
+  HANDLE stopEvent = nullptr;
+
+  ~State() {
+    if (stopEvent) CloseHandle(stopEvent);
+  }
+};
+
+TerminationWatch::TerminationWatch() = default;
+
 TerminationWatch::~TerminationWatch() { Stop(); }
 
 bool TerminationWatch::Start(std::function<void()> onRequest) {
-  if (thread_.joinable()) return false;
+  if (state_) return false;
   if (!requestEvent) requestEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-  if (!requestEvent || !SetConsoleCtrlHandler(OnConsoleControl, TRUE)) return false;
-  stopping_ = false;
+  auto state = std::make_unique<State>();
+  state->stopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  if (!requestEvent || !state->stopEvent || !SetConsoleCtrlHandler(OnConsoleControl, TRUE)) return false;
   try {
-    thread_ = std::thread([this, onRequest = std::move(onRequest)] {
-      while (!stopping_) {
-        if (WaitForSingleObject(requestEvent, kPollMs) == WAIT_OBJECT_0) onRequest();
-      }
+    HANDLE stopEvent = state->stopEvent;
+    state->thread = std::thread([stopEvent, onRequest = std::move(onRequest)] {
+      const HANDLE events[] = {stopEvent, requestEvent};
+      while (WaitForMultipleObjects(2, events, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) onRequest();
     });
   } catch (...) {
     SetConsoleCtrlHandler(OnConsoleControl, FALSE);
     return false;
   }
+  state_ = std::move(state);
   return true;
 }
 
 void TerminationWatch::Stop() {
-  stopping_ = true;
-  if (thread_.joinable()) {
-    thread_.join();
-    SetConsoleCtrlHandler(OnConsoleControl, FALSE);
-  }
+  if (!state_) return;
+  SetEvent(state_->stopEvent);
+  if (state_->thread.joinable()) state_->thread.join();
+  SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+  state_.reset();
 }
 
 // Windows cannot replace a process's program. The fresh start runs as a
