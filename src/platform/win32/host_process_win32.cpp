@@ -1,4 +1,6 @@
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "platform/errors.h"
 #include "platform/host_process.h"
@@ -29,16 +31,24 @@ BOOL WINAPI OnConsoleControl(DWORD type) {
 
 }  // namespace
 
+struct TerminationWatch::State {
+  std::thread thread;
+  std::atomic<bool> stopping {false};
+};
+
+TerminationWatch::TerminationWatch() : state_(std::make_unique<State>()) {}
+
 TerminationWatch::~TerminationWatch() { Stop(); }
 
 bool TerminationWatch::Start(std::function<void()> onRequest) {
-  if (thread_.joinable()) return false;
+  State& state = *state_;
+  if (state.thread.joinable()) return false;
   if (!requestEvent) requestEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
   if (!requestEvent || !SetConsoleCtrlHandler(OnConsoleControl, TRUE)) return false;
-  stopping_ = false;
+  state.stopping = false;
   try {
-    thread_ = std::thread([this, onRequest = std::move(onRequest)] {
-      while (!stopping_) {
+    state.thread = std::thread([&state, onRequest = std::move(onRequest)] {
+      while (!state.stopping) {
         if (WaitForSingleObject(requestEvent, kPollMs) == WAIT_OBJECT_0) onRequest();
       }
     });
@@ -50,9 +60,9 @@ bool TerminationWatch::Start(std::function<void()> onRequest) {
 }
 
 void TerminationWatch::Stop() {
-  stopping_ = true;
-  if (thread_.joinable()) {
-    thread_.join();
+  state_->stopping = true;
+  if (state_->thread.joinable()) {
+    state_->thread.join();
     SetConsoleCtrlHandler(OnConsoleControl, FALSE);
   }
 }
