@@ -3,12 +3,12 @@
 # to pyftpdlib, downloads a newer station.dll from a local update server,
 # installs it beside itself and reports the new version in its next run.
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+free_port() { /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
 # station.dll with the tweak part of its product and file versions raised by
 # one, as the next release would carry; prints the new version.
 write_next_version() {
-  python3 - "$1" "$2" <<'PY'
+  /usr/bin/python3 - "$1" "$2" <<'PY'
 import struct, sys
 data = bytearray(open(sys.argv[1], "rb").read())
 at = data.find(struct.pack("<I", 0xFEEF04BD))
@@ -45,7 +45,7 @@ installed_agent_sends_report_and_updates() {
   mkdir -p "$scratch/server" "$scratch/update"
   local port
   port=$(free_port)
-  python3 "$source_dir/tests/fixtures/ftp_server.py" "$port" \
+  /usr/bin/python3 "$source_dir/tests/fixtures/ftp_server.py" "$port" \
     "site4711:win-s3cret:elradfmwMT:$scratch/server" "update:48tavrino3:elr:$scratch/update" &
   ftp_pid=$!
   local name value
