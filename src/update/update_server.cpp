@@ -52,3 +52,5 @@ std::string ReadUpdateServer() {
   if (!configured.empty() && IsPlainServerAddress(configured)) return configured;
   return kDefaultServerHost;
 }
+
+bool SelfUpdateEnabled() { return TheSettings().ReadRegDWORD(kSectionNone, kSelfUpdateValue, 1) != 0; }

@@ -47,6 +47,9 @@ bool CVersionChecker::Start(platform::ManualResetEvent& newVersionEvent) {
     state_->newVersion = &newVersionEvent;
   }
   state_->stop.Reset();
+  if (!SelfUpdateEnabled()) {
+    TheSettings().LogPrintf("CVersionChecker::Start() Diag: %s is 0; no new versions are looked for.", kSelfUpdateValue);
+  }
   std::shared_ptr<State> state = state_;
   uint32_t interval = interval_;
   return thread_.Start([state, interval]() {
@@ -67,6 +70,8 @@ bool CVersionChecker::Stop() {
 bool CVersionChecker::CheckForNewVersion() { return RunCheck(*state_); }
 
 bool CVersionChecker::RunCheck(State& state) {
+  // Read at every check, so turning it on or off needs no restart.
+  if (!SelfUpdateEnabled()) return false;
   std::string baseName = UpdateBaseName();
   CUpdateFtpSession session(baseName, state.server, state.userName, state.password, state.stop);
   std::string serverText;

@@ -68,6 +68,20 @@ TEST(StationInstallTest, NewLibraryWaitingAtStartIsInstalledBeforeTheFirstRun) {
   EXPECT_NE(station.ErrorOutput().find("installed the new library"), std::string::npos) << station.ErrorOutput();
 }
 
+// Started from another directory, as the Run key starts it at logon, the host
+// works in its own: the download beside it is installed, before and after a
+// run, and the restart keeps the switch.
+TEST(StationInstallTest, InOwnDirectoryTheDownloadBesideTheHostIsInstalled) {
+  StationSandbox station(FAKE_AGENT_V1);
+  fs::copy_file(FAKE_AGENT_V2, station.BinFile("station.arriving"));
+
+  EXPECT_EQ(station.Run(60000, {"--in-own-directory"}), 0) << station.ErrorOutput();
+  EXPECT_EQ(ReadFileText(station.BinFile("runs.log")), "v1\nv2\n");
+  EXPECT_TRUE(SameContent(station.BinFile("station.so"), FAKE_AGENT_V2));
+  EXPECT_FALSE(fs::exists(station.BinFile("station.new")));
+  EXPECT_FALSE(fs::exists(station.WorkFile("runs.log")));
+}
+
 TEST(StationInstallTest, NewLibraryWaitingAtStartThatDoesNotLoadIsSetAsideAndTheOldOneRuns) {
   StationSandbox station(FAKE_AGENT_V1);
   fs::copy_file(FAKE_AGENT_WITHOUT_FILTER, station.WorkFile("station.new"));

@@ -11,14 +11,16 @@ StationSandbox::StationSandbox(const std::string& library) {
   if (!library.empty()) fs::copy_file(library, BinFile("station.so"));
 }
 
-bool StationSandbox::Start(ChildProcess* station) const {
-  return station->Start({BinFile("station")}, workDir(), root_.path() + "/station.err");
+bool StationSandbox::Start(ChildProcess* station, const std::vector<std::string>& arguments) const {
+  std::vector<std::string> argv {BinFile("station")};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return station->Start(argv, workDir(), root_.path() + "/station.err");
 }
 
-int StationSandbox::Run(int timeoutMs) const {
+int StationSandbox::Run(int timeoutMs, const std::vector<std::string>& arguments) const {
   ChildProcess station;
   int exitCode = -1;
-  if (!Start(&station) || !station.WaitForExit(timeoutMs, &exitCode)) return -1;
+  if (!Start(&station, arguments) || !station.WaitForExit(timeoutMs, &exitCode)) return -1;
   return exitCode;
 }
 

@@ -3,6 +3,7 @@
 // and a library in a bin directory of their own (the diagnostic log goes
 // beside them), and a working directory to run in.
 #include <string>
+#include <vector>
 
 #include "child_process.h"
 #include "temp_dir.h"
@@ -17,9 +18,9 @@ class StationSandbox {
   std::string WorkFile(const std::string& name) const { return root_.path() + "/work/" + name; }
   std::string workDir() const { return root_.path() + "/work"; }
 
-  bool Start(ChildProcess* station) const;
+  bool Start(ChildProcess* station, const std::vector<std::string>& arguments = {}) const;
   // Runs station to its end; its exit code, or -1 when it did not end in time.
-  int Run(int timeoutMs = 60000) const;
+  int Run(int timeoutMs = 60000, const std::vector<std::string>& arguments = {}) const;
   std::string ErrorOutput() const { return ReadFileText(root_.path() + "/station.err"); }
   // The joined diagnostic log beside the program.
   std::string DiagnosticLog() const { return ReadFileText(BinFile("Logs/Diagnostic.log")); }

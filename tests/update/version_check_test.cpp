@@ -108,6 +108,23 @@ TEST(VersionCheck, ALeftoverNewFileBlocksTheNextDownload) {
   EXPECT_EQ(ReadFileText(site.Local("station.new")), StampedLibrary("3.0.0.0"));
 }
 
+// A packaged install turns the self-update off: a newer version is left on
+// the server, and turning it back on fetches it at the next check.
+TEST(VersionCheck, SelfUpdateOffLeavesANewerVersionOnTheServer) {
+  RegistrySandbox sandbox;
+  StationSite site;
+  site.SetLocalVersion("1.0.0.0");
+  site.Serve("2.0.0.0\n", StampedLibrary("2.0.0.0"));
+  TheSettings().WriteRegDWORD(kSectionNone, kSelfUpdateValue, 0);
+  EXPECT_EQ(site.Check(), kNotDownloaded);
+  EXPECT_FALSE(site.Has("station.new"));
+  EXPECT_EQ(site.Log().find(kDownloadedLine), std::string::npos);
+
+  TheSettings().WriteRegDWORD(kSectionNone, kSelfUpdateValue, 1);
+  EXPECT_EQ(site.Check(), kDownloaded);
+  EXPECT_TRUE(site.Has("station.new"));
+}
+
 TEST(VersionCheck, AnUnreachableServerEndsTheCheckQuietly) {
   RegistrySandbox sandbox;
   StationSite site;

@@ -5,6 +5,10 @@
 // run), exits 0 when a run ends with 0 and 1 when the run could not start
 // (the diagnostic log says why). Ctrl-C and SIGTERM end the run as "Exit"
 // does.
+//
+// --in-own-directory makes the host's directory the current one first, so a
+// new version is downloaded beside the host: a program started at logon by
+// the Run key inherits the shell's directory, which is not the installed one.
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -17,10 +21,19 @@
 #include "library_install.h"
 #include "platform/errors.h"
 #include "platform/host_process.h"
+#include "platform/paths.h"
 
 namespace {
 
 constexpr int kExitFailure = 1;
+constexpr char kInOwnDirectorySwitch[] = "--in-own-directory";
+
+bool HasSwitch(const std::vector<std::string>& arguments, const std::string& name) {
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] == name) return true;
+  }
+  return false;
+}
 
 // The library and the requests to end the run, shared by the main thread,
 // which runs the agent, and the thread that hears Ctrl-C and SIGTERM.
@@ -68,6 +81,11 @@ class Host {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv, argv + argc);
+  if (HasSwitch(arguments, kInOwnDirectorySwitch) &&
+      !platform::SetCurrentDirectory(platform::DirectoryOf(platform::ExecutablePath()))) {
+    HostLog("cannot change to the host's own directory: " + platform::ErrorMessage(platform::LastErrorCode()));
+    return kExitFailure;
+  }
   Host host;
   platform::TerminationWatch termination;
   if (!termination.Start([&host] { host.RequestEnd(); })) {
