@@ -5,6 +5,7 @@
 #include "config/settings.h"
 #include "config/string_resources.h"
 #include "host/host_message.h"
+#include "host/run_driver.h"
 #ifdef TRELLANE_WITH_UI
 #include "ui/main_dialog.h"
 #include "ui/qt_application.h"
@@ -14,34 +15,22 @@
 
 namespace {
 
-#ifdef TRELLANE_WITH_UI
-using RunDialog = CMainDialog;
-#else
-using RunDialog = CHeadlessMainDialog;
-#endif
-
 // The main dialog of the run: the tray icon and windows where the desktop is
 // built, else the same run without a window. Its loop's result.
 int RunMainDialog(CAgentApp& app) {
 #ifdef TRELLANE_WITH_UI
   EnsureUiApplication();
   CMainDialog dialog(&app.EndRunRequest());
+#else
+  CHeadlessMainDialog dialog(&app.EndRunRequest());
+#endif
   dialog.Create();
   int result = dialog.RunModalLoop();
-#else
-  CHeadlessMainDialog dialog;
-  int result = dialog.RunModalLoop(app.EndRunRequest());
-#endif
   TheSettings().LogString(kIdsExited);
   std::string ignored;
   TheSettings().GetDiagnosticLogFile(ignored);
   return result;
 }  // the dialog stops everything the run started, in order, here
-
-int ExecThreadResult(int loopResult) {
-  if (loopResult > 0) return kExecThreadNewVersion;
-  return loopResult == RunDialog::kResultFailed ? kExecThreadRunFailed : kExecThreadEnded;
-}
 
 }  // namespace
 
@@ -49,5 +38,5 @@ int ExecuteRun(CAgentApp& app) {
   CSettings& settings = TheSettings();
   settings.InitDiagnosticLog();
   settings.LogString(kIdsStarted);
-  return ExecThreadResult(RunMainDialog(app));
+  return CRunDriver::ExecThreadResult(RunMainDialog(app));
 }
