@@ -6,9 +6,11 @@
 #include "config/string_resources.h"
 #include "host/host_message.h"
 #include "host/run_driver.h"
-#ifdef TRELLANE_WITH_UI
+#if defined(TRELLANE_WITH_UI)
 #include "ui/main_dialog.h"
 #include "ui/qt_application.h"
+#elif defined(TRELLANE_WITH_WIN32_UI)
+#include "ui/win32/win32_main_dialog.h"
 #else
 #include "host/headless_main_dialog.h"
 #endif
@@ -18,9 +20,11 @@ namespace {
 // The main dialog of the run: the tray icon and windows where the desktop is
 // built, else the same run without a window. Its loop's result.
 int RunMainDialog(CAgentApp& app) {
-#ifdef TRELLANE_WITH_UI
+#if defined(TRELLANE_WITH_UI)
   EnsureUiApplication();
   CMainDialog dialog(&app.EndRunRequest());
+#elif defined(TRELLANE_WITH_WIN32_UI)
+  CWin32MainDialog dialog(&app.EndRunRequest());
 #else
   CHeadlessMainDialog dialog(&app.EndRunRequest());
 #endif
