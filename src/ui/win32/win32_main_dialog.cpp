@@ -90,13 +90,7 @@ void CWin32MainDialog::Create() {
     TheSettings().LogPrintf("CWin32MainDialog::Create() Diag: no notification area; running without the tray icon.");
   }
   std::string versionText = TheSettings().GetDisplayVersion();
-  if (std::optional<int> ended = driver_->Start()) {
-    if (*ended == kResultQuit) {
-      PostQuit();
-    } else {
-      PostMessageW(AsWindow(window_), kEndRunMessage, static_cast<WPARAM>(*ended), 0);
-    }
-  }
+  if (std::optional<int> ended = driver_->Start()) EndLoop(*ended);
   SetDlgItemTextW(AsWindow(window_), kIdcVersions, Utf8ToWide(versionText).c_str());
 }
 
@@ -197,7 +191,12 @@ void CWin32MainDialog::ToggleDebugSettingsButton() {
   ShowWindow(button, IsDebugSettingsButtonShown() ? SW_HIDE : SW_SHOW);
 }
 
-void CWin32MainDialog::PostQuit() { PostQuitMessage(0); }
+void CWin32MainDialog::PostQuit() {
+  // Ends the loop as a quit message would; the loop then posts the quit
+  // request for the host's own loop. A quit message that reached a loop
+  // already ending for another reason would instead linger in the queue.
+  EndLoop(kResultQuit);
+}
 
 void CWin32MainDialog::EndLoop(int result) {
   // The first reason to end the run is the one it ends with.
