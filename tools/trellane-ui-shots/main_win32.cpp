@@ -86,9 +86,9 @@ struct MenuShooter {
     if (top == nullptr) return;
     if (step == 0) {
       ok = SaveWindow(top, kTrayMenuShot) && ok;
-      // Opens "Show Log", the fifth item, as the keyboard does.
-      for (int i = 0; i < 4; ++i) PostMessageW(top, WM_KEYDOWN, VK_DOWN, 0);
-      PostMessageW(top, WM_KEYDOWN, VK_DOWN, 0);
+      // Opens "Show Log" as the keyboard does: the arrow passes over the
+      // separators, so Setup..., Restore, Show Log.
+      for (int i = 0; i < 3; ++i) PostMessageW(top, WM_KEYDOWN, VK_DOWN, 0);
       PostMessageW(top, WM_KEYDOWN, VK_RIGHT, 0);
       ++step;
       return;
