@@ -1,9 +1,17 @@
 #include "host/agent_app.h"
 
 #include "config/settings.h"
-#ifdef TRELLANE_WITH_UI
+#if defined(TRELLANE_WITH_UI)
 #include "ui/main_dialog.h"
 #include "ui/qt_application.h"
+using RunMainDialog = CMainDialog;
+#elif defined(TRELLANE_WITH_WIN32_UI)
+#include "ui/win32/win32_application.h"
+#include "ui/win32/win32_main_dialog.h"
+using RunMainDialog = CWin32MainDialog;
+#endif
+#if defined(TRELLANE_WITH_UI) || defined(TRELLANE_WITH_WIN32_UI)
+#define TRELLANE_WITH_A_DESKTOP
 #endif
 
 CAgentApp::CAgentApp() {
@@ -23,9 +31,9 @@ bool CAgentApp::InitInstance() {
 
 bool CAgentApp::EndsTheRun(const HostMessage& message) {
   if (message.message == kHostMessageEndRun && message.window == nullptr) return true;
-#ifdef TRELLANE_WITH_UI
+#ifdef TRELLANE_WITH_A_DESKTOP
   return message.message == kHostMessageClose && message.window != nullptr &&
-         message.window == CMainDialog::WindowOfRun();
+         message.window == RunMainDialog::WindowOfRun();
 #else
   return false;
 #endif
@@ -36,7 +44,7 @@ bool CAgentApp::PreTranslateMessage(const HostMessage& message) {
     endRun_.Set();
     return true;
   }
-#ifdef TRELLANE_WITH_UI
+#ifdef TRELLANE_WITH_A_DESKTOP
   return FilterUiMessage(&message);
 #else
   return false;
@@ -44,7 +52,7 @@ bool CAgentApp::PreTranslateMessage(const HostMessage& message) {
 }
 
 bool CAgentApp::OnIdle(long count) {
-#ifdef TRELLANE_WITH_UI
+#ifdef TRELLANE_WITH_A_DESKTOP
   if (count == 0) ProcessUiIdle();
 #else
   (void)count;

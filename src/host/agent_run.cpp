@@ -5,43 +5,36 @@
 #include "config/settings.h"
 #include "config/string_resources.h"
 #include "host/host_message.h"
-#ifdef TRELLANE_WITH_UI
+#include "host/run_driver.h"
+#if defined(TRELLANE_WITH_UI)
 #include "ui/main_dialog.h"
 #include "ui/qt_application.h"
+#elif defined(TRELLANE_WITH_WIN32_UI)
+#include "ui/win32/win32_main_dialog.h"
 #else
 #include "host/headless_main_dialog.h"
 #endif
 
 namespace {
 
-#ifdef TRELLANE_WITH_UI
-using RunDialog = CMainDialog;
-#else
-using RunDialog = CHeadlessMainDialog;
-#endif
-
 // The main dialog of the run: the tray icon and windows where the desktop is
 // built, else the same run without a window. Its loop's result.
 int RunMainDialog(CAgentApp& app) {
-#ifdef TRELLANE_WITH_UI
+#if defined(TRELLANE_WITH_UI)
   EnsureUiApplication();
   CMainDialog dialog(&app.EndRunRequest());
+#elif defined(TRELLANE_WITH_WIN32_UI)
+  CWin32MainDialog dialog(&app.EndRunRequest());
+#else
+  CHeadlessMainDialog dialog(&app.EndRunRequest());
+#endif
   dialog.Create();
   int result = dialog.RunModalLoop();
-#else
-  CHeadlessMainDialog dialog;
-  int result = dialog.RunModalLoop(app.EndRunRequest());
-#endif
   TheSettings().LogString(kIdsExited);
   std::string ignored;
   TheSettings().GetDiagnosticLogFile(ignored);
   return result;
 }  // the dialog stops everything the run started, in order, here
-
-int ExecThreadResult(int loopResult) {
-  if (loopResult > 0) return kExecThreadNewVersion;
-  return loopResult == RunDialog::kResultFailed ? kExecThreadRunFailed : kExecThreadEnded;
-}
 
 }  // namespace
 
@@ -49,5 +42,5 @@ int ExecuteRun(CAgentApp& app) {
   CSettings& settings = TheSettings();
   settings.InitDiagnosticLog();
   settings.LogString(kIdsStarted);
-  return ExecThreadResult(RunMainDialog(app));
+  return CRunDriver::ExecThreadResult(RunMainDialog(app));
 }

@@ -1,43 +1,19 @@
 #include "host/headless_main_dialog.h"
 
-#include "config/settings.h"
-#include "report/vantor.h"
-#include "update/version_checker.h"
+CHeadlessMainDialog::CHeadlessMainDialog(platform::ManualResetEvent* endRun)
+    : driver_(std::make_unique<CRunDriver>(static_cast<RunFace&>(*this), endRun)) {}
 
-CHeadlessMainDialog::CHeadlessMainDialog() : controller_(std::make_unique<CVantor>()) {}
+CHeadlessMainDialog::~CHeadlessMainDialog() = default;
 
-CHeadlessMainDialog::~CHeadlessMainDialog() {
-  controller_->StopReporting();
-  controller_.reset();
+void CHeadlessMainDialog::Create() { startResult_ = driver_->Start(); }
+
+void CHeadlessMainDialog::EndRunFromWatch(int result, bool /*hostRequest*/) {
+  watchResult_ = result;
+  ended_.Set();
 }
 
-std::optional<int> CHeadlessMainDialog::SettleAccount() {
-  switch (controller_->SettleAccountAtStart()) {
-    case AccountStart::kReady:
-      return std::nullopt;
-    case AccountStart::kNeedsSetup:
-      TheSettings().LogPrintf(
-          "ExecThread() Error: No site ID is stored (registry value NetSiteID); set up the server account. "
-          "The run ends without reporting.");
-      return kResultExit;
-    case AccountStart::kNotStored:
-    case AccountStart::kUnreadable:
-      return kResultFailed;  // the registry's error is logged
-  }
-  return kResultFailed;
-}
-
-int CHeadlessMainDialog::RunModalLoop(platform::ManualResetEvent& endRun) {
-  if (std::optional<int> ended = SettleAccount()) {
-    endRun.Reset();
-    return *ended;
-  }
-  controller_->StartReporting();
-  platform::ManualResetEvent newVersion;
-  CVersionChecker versionChecker;
-  versionChecker.Start(newVersion);
-  bool updated = platform::WaitForAny({&endRun, &newVersion}, platform::kInfinite) == 1;
-  versionChecker.Stop();
-  endRun.Reset();
-  return updated ? kResultNewVersion : kResultExit;
+int CHeadlessMainDialog::RunModalLoop() {
+  int result = startResult_ ? *startResult_ : (ended_.Wait(platform::kInfinite), watchResult_.load());
+  driver_->LoopEnded();
+  return result;
 }

@@ -1,39 +1,41 @@
 #pragma once
-// The run's main object where the agent is built without its desktop: it
-// stands where the main dialog does, owning the report cycle controller,
-// settling the account at start, starting reporting and the version check,
-// and waiting until the run is told to end or a new version is ready.
+// The run's face where the agent is built without its desktop: it stands
+// where the main dialog does, with the same run driver behind it, and waits
+// until the run is told to end or a new version is ready. There is no Setup
+// dialog to ask, so a site without an id ends the run at once.
+#include <atomic>
 #include <memory>
 #include <optional>
 
+#include "host/run_driver.h"
 #include "platform/event.h"
 
-class CVantor;
-
-class CHeadlessMainDialog {
+class CHeadlessMainDialog : private RunFace {
  public:
-  // How the run ended, as the main dialog's loop says it.
-  static constexpr int kResultNewVersion = 1;
-  static constexpr int kResultExit = 0;
-  static constexpr int kResultFailed = -2;  // the account could not be read or stored
+  static constexpr int kResultNewVersion = CRunDriver::kResultNewVersion;
+  static constexpr int kResultExit = CRunDriver::kResultExit;
+  static constexpr int kResultQuit = CRunDriver::kResultQuit;
+  static constexpr int kResultFailed = CRunDriver::kResultFailed;
 
-
-  CHeadlessMainDialog();
-  // Stops reporting, then destroys the controller with its sources.
-  virtual ~CHeadlessMainDialog();
+  // endRun is the host's request to end the run.
+  explicit CHeadlessMainDialog(platform::ManualResetEvent* endRun);
+  ~CHeadlessMainDialog() override;
   CHeadlessMainDialog(const CHeadlessMainDialog&) = delete;
   CHeadlessMainDialog& operator=(const CHeadlessMainDialog&) = delete;
 
-  // Settles the account and starts reporting, then waits for endRun and
-  // clears it. Without a stored site id there is no Setup dialog to ask, so
-  // the run ends at once with a log entry (kResultExit); an account that
-  // cannot be read or stored ends it with kResultFailed.
-  int RunModalLoop(platform::ManualResetEvent& endRun);
+  // Settles the account and starts reporting and the version check.
+  void Create();
+  // Waits until the run ends and returns how it ended.
+  int RunModalLoop();
 
-  CVantor& controller() { return *controller_; }
+  CVantor& controller() { return driver_->Controller(); }
 
  private:
-  // Nothing when the account is settled, else the result the run ends with.
-  std::optional<int> SettleAccount();
-  std::unique_ptr<CVantor> controller_;
+  SetupAnswer AskForAccount(CVantor&) override { return SetupAnswer::kNoScreen; }
+  void EndRunFromWatch(int result, bool hostRequest) override;
+
+  std::optional<int> startResult_;
+  std::atomic<int> watchResult_{CRunDriver::kResultExit};
+  platform::ManualResetEvent ended_;
+  std::unique_ptr<CRunDriver> driver_;
 };

@@ -11,20 +11,13 @@
 #include <atomic>
 
 #include "config/settings.h"
-#include "config/string_resources.h"
-#include "report/vantor.h"
-#include "ui/debug_settings_dialog.h"
 #include "ui/dialog_templates.h"
-#include "ui/logs_dialog.h"
 #include "ui/mail_log_command.h"
 #include "ui/qt_application.h"
-#include "ui/message_box.h"
 #include "ui/qt_template_dialog.h"
 #include "ui/resource_ids.h"
 #include "ui/setup_dialog.h"
-#include "ui/setup_smtp_dialog.h"
 #include "ui/tray_icon.h"
-#include "update/version_checker.h"
 
 namespace {
 // Read from any thread of the host; written by the run's own thread.
@@ -35,9 +28,7 @@ void* CMainDialog::WindowOfRun() { return windowOfRun.load(); }
 
 CMainDialog::CMainDialog(platform::ManualResetEvent* endRun)
     : QDialog(nullptr),
-      controller_(std::make_unique<CVantor>()),
-      endRun_(endRun),
-      versionChecker_(std::make_unique<CVersionChecker>()),
+      driver_(std::make_unique<CRunDriver>(static_cast<RunFace&>(*this), endRun)),
       controls_(*this) {
   BuildTemplateWidgets(*this, MainDialogTemplate(), [this](int id) { OnCommand(id); });
   setWindowIcon(TrayIconImage());
@@ -49,12 +40,9 @@ CMainDialog::CMainDialog(platform::ManualResetEvent* endRun)
 CMainDialog::~CMainDialog() {
   void* mine = nativeWindow_;
   if (mine != nullptr) windowOfRun.compare_exchange_strong(mine, nullptr);
-  watchStopEvent_.Set();
-  watchThread_.JoinFor(platform::kInfinite);
-  versionChecker_.reset();
+  driver_->StopVersionCheck();
   tray_.reset();
-  controller_->StopReporting();
-  controller_.reset();
+  driver_.reset();
 }
 
 void CMainDialog::Create() {
@@ -69,59 +57,22 @@ void CMainDialog::Create() {
 
 void CMainDialog::OnInitDialog() {
   versionText_ = TheSettings().GetDisplayVersion();
-  // The watch thread also carries the host's request to end the run, which
-  // must reach the run while the Setup dialog asks at start; so it starts
-  // first. Nothing sets the new-version event before the check below starts.
-  StartWatchThread();
-  if (std::optional<int> ended = SettleAccount()) {
-    PostEnd(*ended);
-  } else {
-    controller_->StartReporting();
-    reportingStarted_ = true;
-  }
-  // Started even when the run is about to end; the teardown stops both.
-  versionChecker_->Start(newVersionEvent_);
+  if (std::optional<int> ended = driver_->Start()) PostEnd(*ended);
   controls_.SetText(kIdcVersions, versionText_);
 }
 
-std::optional<int> CMainDialog::SettleAccount() {
-  switch (controller_->SettleAccountAtStart()) {
-    case AccountStart::kReady:
-      return std::nullopt;
-    case AccountStart::kNotStored:
-    case AccountStart::kUnreadable:
-      // Asking for an account the registry cannot give or keep would only
-      // hide why; the run ends as failed (the registry's error is logged).
-      return kResultFailed;
-    case AccountStart::kNeedsSetup:
-      break;
-  }
-  if (!UiIsInteractive()) {
-    // A Setup dialog nobody can see would hold the run forever.
-    TheSettings().LogPrintf(
-        "CMainDialog::OnInitDialog() Error: No site ID is stored (registry value NetSiteID) and there is no "
-        "screen to show the Setup dialog on. The run ends without reporting.");
-    return kResultQuit;
-  }
-  CSetupDialog setup(*controller_);
-  if (RunModalDialog(setup, DialogParent()) == kIdOk) return std::nullopt;
-  return kResultQuit;
+RunFace::SetupAnswer CMainDialog::AskForAccount(CVantor& controller) {
+  if (!UiIsInteractive()) return SetupAnswer::kNoScreen;
+  CSetupDialog setup(controller);
+  return RunModalDialog(setup, DialogParent()) == kIdOk ? SetupAnswer::kAccepted : SetupAnswer::kCancelled;
 }
 
-void CMainDialog::StartWatchThread() {
-  watchThread_.Start([this] { WatchNewVersion(); });
-}
-
-void CMainDialog::WatchNewVersion() {
-  // Without a host request to wait for, the stop event stands in for it.
-  const platform::ManualResetEvent* endRun = endRun_ != nullptr ? endRun_ : &watchStopEvent_;
-  int which = platform::WaitForAny({&watchStopEvent_, &newVersionEvent_, endRun}, platform::kInfinite);
-  if (which <= 0) return;
+void CMainDialog::EndRunFromWatch(int result, bool hostRequest) {
   // Ends the loop on the host's thread; dropped if the dialog is gone.
-  if (which == 1) {
-    QMetaObject::invokeMethod(this, [this] { EndModalLoop(kResultNewVersion); }, Qt::QueuedConnection);
-  } else {
+  if (hostRequest) {
     QMetaObject::invokeMethod(this, [this] { EndRunForHost(); }, Qt::QueuedConnection);
+  } else {
+    QMetaObject::invokeMethod(this, [this, result] { EndModalLoop(result); }, Qt::QueuedConnection);
   }
 }
 
@@ -146,7 +97,7 @@ int CMainDialog::RunModalLoop() {
     result = loop.exec();
     loop_ = nullptr;
   }
-  if (endRun_ != nullptr) endRun_->Reset();
+  driver_->LoopEnded();
   if (result == kResultQuit) {
     // A queued call rather than a posted Quit event: Qt drops Quit events
     // that wait when a loop starts, and the host's loop starts after ours.
@@ -167,57 +118,11 @@ void CMainDialog::PostEnd(int result) {
   QMetaObject::invokeMethod(this, [this, result] { EndModalLoop(result); }, Qt::QueuedConnection);
 }
 
-void CMainDialog::OnCommand(int commandId) {
-  switch (commandId) {
-    case kIdcSetupFtp:
-    case kCmdSetup: {
-      CSetupDialog dialog(*controller_);
-      RunModalDialog(dialog, DialogParent());
-      break;
-    }
-    case kIdcSetupSmtp: {
-      CSetupSmtpDialog dialog;
-      RunModalDialog(dialog, DialogParent());
-      break;
-    }
-    case kIdcLogsSettings: {
-      CLogsDialog dialog;
-      RunModalDialog(dialog, DialogParent());
-      break;
-    }
-    case kIdcDebugSettings: {
-      CDebugSettingsDialog dialog(*controller_);
-      RunModalDialog(dialog, DialogParent());
-      break;
-    }
-    case kIdcMinimize:
-      hide();
-      break;
-    case kIdCancel:
-      PostQuit();
-      break;
-    case kCmdToggleDebugSettings:
-      ToggleDebugSettingsButton();
-      break;
-    case kCmdExit:
-      EndModalLoop(kResultExit);
-      break;
-    case kCmdRestore:
-      Restore();
-      break;
-    case kCmdShowLog:
-      TheSettings().ViewDiagnosticLog();
-      break;
-    case kCmdClearLog:
-      ClearLog();
-      break;
-    case kCmdMailLog:
-      MailDiagnosticLog(DialogParent());
-      break;
-    default:
-      break;
-  }
-}
+void CMainDialog::OnCommand(int commandId) { RunMainDialogCommand(commandId, Controller(), *this); }
+
+void CMainDialog::RunDialog(DialogLogic& dialog) { RunModalDialog(dialog, DialogParent()); }
+
+void CMainDialog::MailLog() { MailDiagnosticLog(DialogParent()); }
 
 void CMainDialog::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
@@ -245,13 +150,6 @@ void CMainDialog::Restore() {
 
 void CMainDialog::ToggleDebugSettingsButton() {
   if (debugSettingsButton_ != nullptr) debugSettingsButton_->setHidden(!debugSettingsButton_->isHidden());
-}
-
-void CMainDialog::ClearLog() {
-  if (ShowMessageResource(kIdsClearLogQuestion, MessageButtons::kYesNo, MessageIcon::kQuestion) ==
-      MessageAnswer::kYes) {
-    TheSettings().ClearDiagnosticLog();
-  }
 }
 
 QWidget* CMainDialog::DialogParent() { return isVisible() ? this : nullptr; }

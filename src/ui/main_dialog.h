@@ -1,33 +1,34 @@
 #pragma once
-// The hidden main dialog of one run (template 143): it owns the report cycle
-// controller and the version checker, settles the server account at start,
-// starts and stops the run's threads, and answers the tray icon, its menu
+// The hidden main dialog of one run (template 143), the Qt face of the run's
+// driver: the driver owns the report cycle controller and the version check
+// and decides how the run starts and ends; this dialog shows the Setup
+// dialog it asks for, runs the loop, and answers the tray icon, its menu
 // and its own buttons. Everything here runs on the host's thread.
 #include <QDialog>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "host/run_driver.h"
 #include "platform/event.h"
-#include "platform/thread.h"
+#include "ui/main_dialog_commands.h"
 #include "ui/qt_template_widgets.h"
 
 class CTrayIcon;
 class CVantor;
-class CVersionChecker;
 class QEventLoop;
 class QPushButton;
 class QShortcut;
 
-class CMainDialog : public QDialog {
+class CMainDialog : public QDialog, private RunFace, private MainDialogFace {
   Q_OBJECT
 
  public:
   // How the run's message loop ended.
-  static constexpr int kResultNewVersion = 1;  // the version checker downloaded one
-  static constexpr int kResultExit = 0;        // "Exit" on the tray menu, or the host's end request
-  static constexpr int kResultQuit = -1;       // a quit request (the "Exit" button, a cancelled setup)
-  static constexpr int kResultFailed = -2;     // the account could not be read or stored: the run failed
+  static constexpr int kResultNewVersion = CRunDriver::kResultNewVersion;
+  static constexpr int kResultExit = CRunDriver::kResultExit;
+  static constexpr int kResultQuit = CRunDriver::kResultQuit;
+  static constexpr int kResultFailed = CRunDriver::kResultFailed;
 
   // The accelerator that shows and hides the Debug Settings button, with
   // Ctrl, Alt and Shift held.
@@ -39,8 +40,8 @@ class CMainDialog : public QDialog {
   // dialogs are cancelled, the run ends as "Exit" on the tray menu ends it,
   // and the event is cleared when the loop has ended.
   explicit CMainDialog(platform::ManualResetEvent* endRun = nullptr);
-  // Stops what the run started: the watch thread, the version checker, the
-  // tray icon, reporting, and then the controller.
+  // Stops what the run started: the watch thread and the version checker,
+  // the tray icon, then reporting and the controller.
   ~CMainDialog() override;
 
   // Creates the window hidden, adds the tray icon, and initialises: the
@@ -61,10 +62,10 @@ class CMainDialog : public QDialog {
   // null: the window a host's close message must name to end the run.
   static void* WindowOfRun();
 
-  CVantor& Controller() { return *controller_; }
+  CVantor& Controller() { return driver_->Controller(); }
   CTrayIcon& Tray() { return *tray_; }
-  platform::ManualResetEvent& NewVersionEvent() { return newVersionEvent_; }
-  bool IsReportingStarted() const { return reportingStarted_; }
+  platform::ManualResetEvent& NewVersionEvent() { return driver_->NewVersionEvent(); }
+  bool IsReportingStarted() const { return driver_->IsReportingStarted(); }
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -74,33 +75,29 @@ class CMainDialog : public QDialog {
 
  private:
   void OnInitDialog();
-  // Nothing when the account is settled, else the result the run ends with.
-  std::optional<int> SettleAccount();
-  void StartWatchThread();
-  void WatchNewVersion();
+  SetupAnswer AskForAccount(CVantor& controller) override;
+  void EndRunFromWatch(int result, bool hostRequest) override;
   void EndRunForHost();
   void EndModalLoop(int result);
-  void PostQuit() { PostEnd(kResultQuit); }
   void PostEnd(int result);
-  void Restore();
-  void ToggleDebugSettingsButton();
-  void ClearLog();
+  // The window work of the shared commands.
+  void RunDialog(DialogLogic& dialog) override;
+  void Hide() override { hide(); }
+  void Restore() override;
+  void ToggleDebugSettingsButton() override;
+  void PostQuit() override { PostEnd(kResultQuit); }
+  void EndLoop(int result) override { EndModalLoop(result); }
+  void MailLog() override;
   // Modal dialogs open over the main dialog while it shows, else on their own.
   QWidget* DialogParent();
 
   QPushButton* debugSettingsButton_ = nullptr;
   std::string versionText_;
-  std::unique_ptr<CVantor> controller_;
-  platform::Thread watchThread_;
-  platform::ManualResetEvent newVersionEvent_;
-  platform::ManualResetEvent watchStopEvent_;
-  platform::ManualResetEvent* endRun_;
-  std::unique_ptr<CVersionChecker> versionChecker_;
+  std::unique_ptr<CRunDriver> driver_;
   QShortcut* accelerator_ = nullptr;
   std::unique_ptr<CTrayIcon> tray_;
   QtDialogControls controls_;
   QEventLoop* loop_ = nullptr;
   std::optional<int> loopResult_;
-  bool reportingStarted_ = false;
   void* nativeWindow_ = nullptr;
 };

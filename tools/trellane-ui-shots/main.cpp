@@ -20,6 +20,7 @@
 #include "ui/send_mail_dialog.h"
 #include "ui/tray_icon.h"
 #include "ui/tray_menu.h"
+#include "shot_list.h"
 
 namespace {
 
@@ -78,31 +79,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "trellane-ui-shots: cannot make %s\n", argv[1]);
     return 1;
   }
-  struct Shot {
-    const DialogTemplate& dialog;
-    const char* file;
-  };
-  const Shot shots[] = {
-      {MainDialogTemplate(), "main_dialog_143.png"},
-      {SetupDialogTemplate(), "setup_146.png"},
-      {DebugSettingsDialogTemplate(), "debug_settings_147.png"},
-      {SetupSmtpDialogTemplate(), "setup_smtp_149.png"},
-      {LogsDialogTemplate(), "logs_150.png"},
-      {SendMailDialogTemplate(), "send_mail_148.png"},
-  };
   bool ok = true;
-  for (const Shot& shot : shots) ok = ShootDialog(shot.dialog, directory.filePath(shot.file)) && ok;
+  for (const DialogShot& shot : kDialogShots) ok = ShootDialog(shot.dialog(), directory.filePath(shot.file)) && ok;
 
   QObject commands;
   QMenu menu;
   FillMenu(menu, TrayMenuAsShown(), commands, [](int) {});
-  ok = ShootMenu(menu, directory.filePath("tray_menu.png")) && ok;
+  ok = ShootMenu(menu, directory.filePath(kTrayMenuShot)) && ok;
   for (QAction* action : menu.actions()) {
     if (action->menu() != nullptr && action->text() == QStringLiteral("Show Log")) {
-      ok = ShootMenu(*action->menu(), directory.filePath("tray_menu_show_log.png")) && ok;
+      ok = ShootMenu(*action->menu(), directory.filePath(kShowLogMenuShot)) && ok;
     }
   }
   QPixmap icon = TrayIconImage().pixmap(32, 32);
-  ok = Save(icon.toImage(), directory.filePath("tray_icon_144.png")) && ok;
+  ok = Save(icon.toImage(), directory.filePath(kTrayIconShot)) && ok;
   return ok ? 0 : 1;
 }
