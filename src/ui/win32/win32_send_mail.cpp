@@ -9,7 +9,7 @@ bool RunWin32SendMailDialog(const std::string& attachmentPath, HWND parent) {
   dialog.SetAttachment(attachmentPath);
   dialog.SetDelivery([](const SendMailFields& fields) {
     // The SMTP exchange blocks the user-interface thread; the cursor says so.
-    HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
     SendMailResult result = SendMail(fields);
     SetCursor(previous);
     return result;
