@@ -10,6 +10,8 @@
 #include "ui/main_dialog.h"
 #include "ui/qt_application.h"
 #elif defined(TRELLANE_WITH_WIN32_UI)
+#include "host/headless_main_dialog.h"
+#include "platform/display.h"
 #include "ui/win32/win32_main_dialog.h"
 #else
 #include "host/headless_main_dialog.h"
@@ -17,24 +19,33 @@
 
 namespace {
 
-// The main dialog of the run: the tray icon and windows where the desktop is
-// built, else the same run without a window. Its loop's result.
-int RunMainDialog(CAgentApp& app) {
-#if defined(TRELLANE_WITH_UI)
-  EnsureUiApplication();
-  CMainDialog dialog(&app.EndRunRequest());
-#elif defined(TRELLANE_WITH_WIN32_UI)
-  CWin32MainDialog dialog(&app.EndRunRequest());
-#else
-  CHeadlessMainDialog dialog(&app.EndRunRequest());
-#endif
+// The end of the run is logged and the log joined while the dialog still
+// exists; destroying it then stops everything the run started, in order.
+template <typename Dialog>
+int RunDialogLoop(CAgentApp& app) {
+  Dialog dialog(&app.EndRunRequest());
   dialog.Create();
   int result = dialog.RunModalLoop();
   TheSettings().LogString(kIdsExited);
   std::string ignored;
   TheSettings().GetDiagnosticLogFile(ignored);
   return result;
-}  // the dialog stops everything the run started, in order, here
+}
+
+// The main dialog of the run: the tray icon and windows where the desktop is
+// built, else the same run without a window. Its loop's result.
+int RunMainDialog(CAgentApp& app) {
+#if defined(TRELLANE_WITH_UI)
+  EnsureUiApplication();
+  return RunDialogLoop<CMainDialog>(app);
+#elif defined(TRELLANE_WITH_WIN32_UI)
+  if (!platform::WindowsTurnedOff()) return RunDialogLoop<CWin32MainDialog>(app);
+  TheSettings().LogPrintf("RunMainDialog() Diag: %s is set; running without windows.", platform::kNoWindowsVariable);
+  return RunDialogLoop<CHeadlessMainDialog>(app);
+#else
+  return RunDialogLoop<CHeadlessMainDialog>(app);
+#endif
+}
 
 }  // namespace
 

@@ -15,4 +15,9 @@ enum class DisplayState {
 // display's name, where one is named.
 DisplayState ProbeDisplay(std::string* name);
 
+// Set to anything but empty or "0", the agent runs without windows on
+// purpose (a service manager's run), whatever the desktop could show.
+constexpr char kNoWindowsVariable[] = "TRELLANE_NO_WINDOWS";
+bool WindowsTurnedOff();
+
 }  // namespace platform

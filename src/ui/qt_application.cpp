@@ -15,11 +15,6 @@ namespace {
 
 std::atomic<bool> g_interactive{true};
 
-bool WindowsTurnedOff() {
-  const char* value = std::getenv(kNoWindowsVariable);
-  return value != nullptr && *value != '\0' && std::string(value) != "0";
-}
-
 // Qt's remarks (a runtime directory it would like, a signal the offscreen
 // platform lacks) are not the agent's: they go to the debug output, as a
 // Windows build's do, and the console keeps what the agent says. A fatal
@@ -37,8 +32,9 @@ void KeepQtOffTheConsole(QtMsgType type, const QMessageLogContext& /*context*/, 
 // unreachable one). Says so in the log when the run goes without windows.
 void ChooseQtPlatform() {
   const QByteArray asked = qgetenv("QT_QPA_PLATFORM");
-  if (WindowsTurnedOff()) {
-    TheSettings().LogPrintf("EnsureUiApplication() Diag: %s is set; running without windows.", kNoWindowsVariable);
+  if (platform::WindowsTurnedOff()) {
+    TheSettings().LogPrintf("EnsureUiApplication() Diag: %s is set; running without windows.",
+                            platform::kNoWindowsVariable);
   } else if (!asked.isEmpty() && asked != "xcb") {
     return;
   } else {

@@ -6,11 +6,10 @@ class QApplication;
 
 // Set to anything but "" or "0", the run goes without windows even where a
 // display could show them (a service manager's start).
-constexpr char kNoWindowsVariable[] = "TRELLANE_NO_WINDOWS";
 
 // Makes the application object on first use, on the calling thread (the
 // host's thread, which runs every window), and keeps it for the life of the
-// library. Without a display that answers, or with kNoWindowsVariable set,
+// library. Without a display that answers, or with platform::kNoWindowsVariable set,
 // the offscreen platform is used and the log says so, so the run goes on
 // with its windows hidden. Qt's own messages stay off the console.
 QApplication& EnsureUiApplication();
