@@ -70,10 +70,8 @@ TEST(Settings, SmtpSecurityAndCaFileAreReadFromTheSmtpKey) {
 }
 
 TEST(Settings, SmtpPasswordIsStoredEncryptedAndReadBack) {
-#ifdef _WIN32
-  GTEST_SKIP() << "under Wine nothing is stored for the SMTP password inside the registry sandbox; not yet diagnosed";
-#endif
   RegistrySandbox sandbox;
+  sandbox.KeepCryptoProviders();
   CSettings settings;
   settings.SetSmtpPassword("abc");
   platform::RegValue stored = StoredValue("SMTP", "Password");
@@ -88,10 +86,8 @@ TEST(Settings, SmtpPasswordIsStoredEncryptedAndReadBack) {
 }
 
 TEST(Settings, SmtpPasswordWhoseCipherHoldsAZeroIsKeptWhole) {
-#ifdef _WIN32
-  GTEST_SKIP() << "under Wine nothing is stored for the SMTP password inside the registry sandbox; not yet diagnosed";
-#endif
   RegistrySandbox sandbox;
+  sandbox.KeepCryptoProviders();
   // RC4 under a fixed key: a password byte equal to the key stream's byte
   // at its position encrypts to zero.
   const std::string probe(8, 'a');

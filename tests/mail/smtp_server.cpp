@@ -12,7 +12,7 @@ bool SmtpServer::Start(const std::vector<std::pair<std::string, std::string>>& a
                        bool requireAuth, const std::vector<std::string>& tlsArguments) {
   port_ = FreeLoopbackPort();
   std::vector<std::string> argv = {kSystemPython, TRELLANE_SOURCE_DIR "/tests/mail/smtp_server.py",
-                                   std::to_string(port_), mailDir_.path()};
+                                   std::to_string(port_), ServerPath(mailDir_.path())};
   if (requireAuth) argv.push_back("--require-auth");
   argv.insert(argv.end(), tlsArguments.begin(), tlsArguments.end());
   for (const auto& [user, password] : accounts) argv.push_back(user + ":" + password);

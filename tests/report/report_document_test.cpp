@@ -7,6 +7,7 @@
 #include "platform/file.h"
 #include "platform/registry.h"
 #include "file_size_limit.h"
+#include "registry_sandbox.h"
 #include "report/camera_names.h"
 #include "report/curr_comp_time.h"
 #include "report/report_document.h"
@@ -91,6 +92,9 @@ TEST(ReportDocumentTest, ZoneFiveHoursWestGivesFiveOrMinusNineteen) {
 }
 
 TEST(ReportDocumentTest, AnEndThatCannotBeWrittenIsLoggedAndReported) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the write fault is made by a POSIX file size limit";
+#endif
   ReportSite site;
   CReportDocument report;
   ASSERT_TRUE(report.Start("1234.xml", "3.4.707.16"));
@@ -121,9 +125,12 @@ TEST(ReportDocumentTest, FileThatCannotBeCreatedIsLoggedAndFails) {
   CReportDocument report;
   EXPECT_FALSE(report.Start("1234.xml", "1.0.0.1"));
   EXPECT_FALSE(report.file().IsOpen());
-  EXPECT_EQ(site.CountInLog("XMLStart() Error: The process cannot access the file because it is being used by "
-                            "another process."),
-            1);
+  // The system's own text, which Wine's message table words differently.
+  const std::string sharingViolation = RunningUnderWine()
+                                           ? "Sharing violation."
+                                           : "The process cannot access the file because it is being used by "
+                                             "another process.";
+  EXPECT_EQ(site.CountInLog("XMLStart() Error: " + sharingViolation), 1) << site.LogText();
 
   EXPECT_FALSE(report.Start("", "1.0.0.1"));  // no site id: no file name
   EXPECT_EQ(site.CountInLog("XMLStart() Error: "), 2);
@@ -164,6 +171,9 @@ TEST(CameraNamesTest, NameOf259BytesIsReportedWholeAndOf260Skipped) {
 }
 
 TEST(CameraNamesTest, NameWhoseElementFailedComesWithTheNextReportThoughThatOneArrived) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the write fault is made by a POSIX file size limit";
+#endif
   ReportSite site;
   ClearCameraNameCache();
   NameCamera(0, std::string(200, 'a'));

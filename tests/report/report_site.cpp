@@ -8,6 +8,8 @@
 #include "platform/registry.h"
 
 ReportSite::ReportSite() : previousDirectory_(platform::CurrentDirectory()) {
+  // A cycle encrypts its report.
+  registry_.KeepCryptoProviders();
   // As a run does when it opens the log: the version text is read once, here,
   // before the current directory changes.
   TheSettings().GetVersionText();

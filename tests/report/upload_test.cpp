@@ -71,7 +71,8 @@ TEST_F(UploadTest, UnreachableServerLogsTheErrorWithTheMaskedPassword) {
   server_.Stop();
   EXPECT_FALSE(SendReport(account, "1234.xml"));
   EXPECT_EQ(site_.CountInLog("] FTP Error: 12029, 1=" + account.serverAddress + ", 2=site1234, 3=********\r\n"), 1);
-  EXPECT_EQ(site_.CountInLog("] Send Data Error: A connection with the server could not be established ("), 1);
+  // Only libcurl adds a detail in brackets; WinINet has none for a refused connection.
+  EXPECT_EQ(site_.CountInLog("] Send Data Error: A connection with the server could not be established"), 1);
   EXPECT_EQ(site_.CountInLog(kSitePassword), 0);
   EXPECT_EQ(site_.CountInLog("PutFile"), 0);
 }
@@ -106,6 +107,9 @@ TEST_F(UploadTest, NamesGoOnAfterTheLastNameOfAnEarlierRunThatRanAheadOfTheClock
 }
 
 TEST_F(UploadTest, NameThatCannotBeKeptIsLoggedOnceAndStillUnique) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the hive's write failure is made by a POSIX file size limit";
+#endif
   site_.StoreSetting("NetSiteID", "1234");
   const std::string first = NextRemoteFileName("1234", std::time(nullptr));
   {

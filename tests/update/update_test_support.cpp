@@ -10,14 +10,14 @@ constexpr char kVersionMarker[] = "@(#)TRELLANE-PRODUCT-VERSION:";
 bool UpdateServer::Start(const std::string& directory, const UpdateServerOptions& options) {
   port_ = FreeLoopbackPort();
   std::vector<std::string> argv = {kSystemPython, kServerScript, std::to_string(port_), kUpdateUser,
-                                   kUpdatePassword, directory};
+                                   kUpdatePassword, ServerPath(directory)};
   if (options.bytesPerSecond > 0) {
     argv.insert(argv.end(), {"--rate", std::to_string(options.bytesPerSecond)});
   }
   if (options.vanishAfter >= 0) {
     argv.insert(argv.end(), {"--vanish-after", std::to_string(options.vanishAfter)});
   }
-  if (!options.eventsFile.empty()) argv.insert(argv.end(), {"--events", options.eventsFile});
+  if (!options.eventsFile.empty()) argv.insert(argv.end(), {"--events", ServerPath(options.eventsFile)});
   return process_.Start(argv, port_);
 }
 
