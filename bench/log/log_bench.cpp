@@ -58,7 +58,6 @@ void PlainLoop(const std::string& directory) {
     close(fd);
     if (i % 1000 == 999) truncate(path.c_str(), 0);  // keep the file as small as the log's buffers
   }
-  return Seconds(std::chrono::steady_clock::now() - start);
 }
 
 }  // namespace
