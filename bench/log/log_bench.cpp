@@ -22,19 +22,34 @@ constexpr int kEntriesPerRound = kEntries / kRounds;
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-double TimeLog(int first) {
-  CSettings& settings = TheSettings();
+// Processor time of this process, so a busy machine shows in the gap
+// between it and the elapsed time.
+double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+struct Times {
+  double elapsed = 0;
+  double cpu = 0;
+};
+
+template <typename Work>
+void Measure(Times* times, Work work) {
   auto start = std::chrono::steady_clock::now();
+  double cpuStart = CpuSeconds();
+  work();
+  times->cpu += CpuSeconds() - cpuStart;
+  times->elapsed += Seconds(std::chrono::steady_clock::now() - start);
+}
+
+void LogEntries(int first) {
+  CSettings& settings = TheSettings();
   for (int i = first; i < first + kEntriesPerRound; ++i) {
     settings.LogPrintf("Diag: entry %d of the benchmark, %s", i, "some text");
   }
-  return Seconds(std::chrono::steady_clock::now() - start);
 }
 
-double TimePlainLoop(const std::string& directory) {
+void PlainLoop(const std::string& directory) {
   std::string path = directory + "/plain.buf";
   std::string line = "[2026-12-12@12:00:00] Diag: entry 00000 of the benchmark, some text\r\n";
-  auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < kEntriesPerRound; ++i) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0644);
     lseek(fd, 0, SEEK_END);
@@ -43,7 +58,6 @@ double TimePlainLoop(const std::string& directory) {
     close(fd);
     if (i % 1000 == 999) truncate(path.c_str(), 0);  // keep the file as small as the log's buffers
   }
-  return Seconds(std::chrono::steady_clock::now() - start);
 }
 
 }  // namespace
@@ -54,21 +68,26 @@ int main() {
   std::filesystem::create_directories(directory);
   setenv("TRELLANE_REGISTRY_DIR", directory.c_str(), 1);
   TheSettings().Log().Init("Diagnostic", 100 * 1024, directory);
-  double logSeconds = 0, plainSeconds = 0;
+  Times log, plain;
   for (int round = 0; round < kRounds; ++round) {
     // Each goes first in half the rounds: what runs second finds the other's
     // pages and caches warm or dirty.
+    auto logRound = [&] { Measure(&log, [&] { LogEntries(round * kEntriesPerRound); }); };
+    auto plainRound = [&] { Measure(&plain, [&] { PlainLoop(directory); }); };
     if (round % 2 == 0) {
-      logSeconds += TimeLog(round * kEntriesPerRound);
-      plainSeconds += TimePlainLoop(directory);
+      logRound();
+      plainRound();
     } else {
-      plainSeconds += TimePlainLoop(directory);
-      logSeconds += TimeLog(round * kEntriesPerRound);
+      plainRound();
+      logRound();
     }
   }
-  std::printf("LogPrintf:  %d entries in %.3f s, %.0f entries/s\n", kEntries, logSeconds, kEntries / logSeconds);
-  std::printf("plain loop: %d entries in %.3f s, %.0f entries/s\n", kEntries, plainSeconds, kEntries / plainSeconds);
-  std::printf("ratio (log time / plain time): %.2f\n", logSeconds / plainSeconds);
+  std::printf("LogPrintf:  %d entries in %.3f s (%.3f s processor), %.0f entries/s\n", kEntries, log.elapsed, log.cpu,
+              kEntries / log.elapsed);
+  std::printf("plain loop: %d entries in %.3f s (%.3f s processor), %.0f entries/s\n", kEntries, plain.elapsed,
+              plain.cpu, kEntries / plain.elapsed);
+  std::printf("ratio (log time / plain time): %.2f elapsed, %.2f processor\n", log.elapsed / plain.elapsed,
+              log.cpu / plain.cpu);
   std::filesystem::remove_all(directory);
   return 0;
 }

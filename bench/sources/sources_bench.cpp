@@ -1,13 +1,15 @@
 // Rows per second of the database pass: tblTrans read in windows of 2000
 // keys (one pass and one stored position per window, as successive report
 // cycles do), the same rows read as one whole table, and the sqlite3 tool
-// writing them out, so the ratio shows what ODBC and the report text cost.
+// writing them out, so the ratio shows what ODBC and the report text cost;
+// then what storing the positions of many tables costs a pass.
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -17,6 +19,8 @@
 #include "platform/registry.h"
 #include "registry_sandbox.h"
 #include "sources/db_monitor.h"
+#include "sources/monitored_table.h"
+#include "sources/table_positions.h"
 #include "temp_dir.h"
 
 namespace {
@@ -89,6 +93,32 @@ int64_t Pass(CDBMonitor& monitor, const std::string& reportPath, double* storeSe
   return size;
 }
 
+constexpr int kStoreRounds = 20;
+
+// A site whose every table of the fixed list moved in each pass: the
+// positions stored together, as a pass stores them, and one value at a time,
+// each value its own durable hive write.
+void PrintStoringManyPositions() {
+  std::vector<MonitoredTable> tables = FixedTableList();
+  TablePositionStore store;
+  Clock::time_point start = Clock::now();
+  for (int round = 1; round <= kStoreRounds; ++round) {
+    for (MonitoredTable& table : tables) table.newRecordCount = static_cast<uint32_t>(round);
+    store.Store(&tables);
+  }
+  double togetherSeconds = SecondsSince(start);
+
+  platform::RegistryKey key;
+  key.Open(platform::Hive::kLocalMachine, kTablePositionsKey, platform::RegAccess::kSetValue);
+  start = Clock::now();
+  for (int round = 1; round <= kStoreRounds; ++round) {
+    for (const MonitoredTable& table : tables) key.SetDword(table.name, static_cast<uint32_t>(kStoreRounds + round));
+  }
+  double oneByOneSeconds = SecondsSince(start);
+  std::printf("storing the positions of %zu tables: %.1f ms a pass, against %.1f ms one value at a time\n",
+              tables.size(), 1000.0 * togetherSeconds / kStoreRounds, 1000.0 * oneByOneSeconds / kStoreRounds);
+}
+
 }  // namespace
 
 int main() {
@@ -150,5 +180,6 @@ int main() {
     std::printf("ratio to the tool without storing positions: windowed %.1fx its elapsed time\n",
                 (windowedSeconds - windowedStoreSeconds) / cliSeconds);
   }
+  PrintStoringManyPositions();
   return 0;
 }

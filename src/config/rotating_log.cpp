@@ -109,7 +109,7 @@ bool CRotatingLog::OpenBuffer(File& file) {
   }
   if (switched) {
     file.Truncate(0);
-  } else if (file.Size() >= static_cast<int64_t>(bufferLimit_)) {
+  } else if (file.SeekToEnd() >= static_cast<int64_t>(bufferLimit_)) {
     switchPending_ = true;
   }
   return true;

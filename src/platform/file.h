@@ -42,7 +42,9 @@ class File {
   bool AppendWhole(const std::string& text);
   // Reads up to size bytes; *read is what arrived (0 at end of file).
   bool Read(void* data, size_t size, size_t* read);
-  bool SeekToEnd();
+  // Moves to the end and gives the offset there, which is the file's size:
+  // one system call where Size and a seek would make two. -1 on failure.
+  int64_t SeekToEnd();
   bool SeekTo(int64_t offset);
   int64_t Size() const;
   bool Truncate(int64_t length = 0);

@@ -56,6 +56,11 @@ class RegistryKey {
   long QueryValue(const std::string& name, uint32_t* type, void* data, uint32_t* size) const;
   long QueryValue(const std::string& name, RegValue* value) const;
   long SetValue(const std::string& name, uint32_t type, const void* data, uint32_t size);
+  // Sets several values of this key in one change, which the hive files
+  // write once, with one lock and one flush to disk for all of them; a name
+  // they cannot hold sets none. Where the system sets values one by one, a
+  // failure leaves those before it set.
+  long SetValues(const std::vector<RegValue>& values);
   long SetString(const std::string& name, const std::string& text);
   long SetDword(const std::string& name, uint32_t value);
   long DeleteValue(const std::string& name);

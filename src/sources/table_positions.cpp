@@ -1,6 +1,8 @@
 #include "sources/table_positions.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "config/settings.h"
 #include "platform/errors.h"
@@ -26,6 +28,18 @@ long OpenForStoring(platform::RegistryKey* key) {
     return platform::kErrSuccess;
   }
   return key->Create(platform::Hive::kLocalMachine, kTablePositionsKey);
+}
+
+// The positions still to be stored, as DWORD values named after their tables.
+std::vector<platform::RegValue> UnstoredPositions(const std::vector<MonitoredTable>& tables) {
+  std::vector<platform::RegValue> values;
+  for (const MonitoredTable& table : tables) {
+    if (!table.positionUnstored || IsExcludedTable(table.name)) continue;
+    const uint32_t position = table.recordCount;
+    const char* bytes = reinterpret_cast<const char*>(&position);
+    values.push_back({table.name, platform::kRegDword, std::string(bytes, sizeof position)});
+  }
+  return values;
 }
 
 }  // namespace
@@ -66,13 +80,17 @@ void TablePositionStore::WriteUnstored(std::vector<MonitoredTable>* tables) {
   platform::RegistryKey key;
   const long opened = OpenForStoring(&key);
   std::string openError = opened == platform::kErrSuccess ? std::string() : platform::LastRegistryError();
+  // All positions in one write; only when that is refused is each table tried
+  // alone, so that every refused one is kept and told with its own cause.
+  const bool allStored =
+      opened == platform::kErrSuccess && key.SetValues(UnstoredPositions(*tables)) == platform::kErrSuccess;
   // What each cause kept from the registry, to be said once per cause.
   std::vector<std::pair<long, std::string>> refused;
   for (MonitoredTable& table : *tables) {
     if (!table.positionUnstored) continue;
     long result = opened;
     std::string why = openError;
-    if (IsExcludedTable(table.name)) {
+    if (allStored || IsExcludedTable(table.name)) {
       result = platform::kErrSuccess;
     } else if (opened == platform::kErrSuccess) {
       result = key.SetDword(table.name, table.recordCount);

@@ -19,9 +19,9 @@ class TablePositionStore {
   void Load(std::vector<MonitoredTable>* tables);
 
   // After the server acknowledged the pass: the positions reached become
-  // the tables' positions and are stored. One the registry refuses is kept
-  // in memory and tried again before each pass; each cause is logged once,
-  // until everything could be stored again.
+  // the tables' positions and are stored, all in one registry write. One the
+  // registry refuses is kept in memory and tried again before each pass;
+  // each cause is logged once, until everything could be stored again.
   void Store(std::vector<MonitoredTable>* tables);
 
  private:

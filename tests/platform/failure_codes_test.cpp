@@ -38,7 +38,7 @@ TEST(FailureCodes, EveryFailedCallLeavesItsCode) {
   char buffer[16];
 
   const FailingCall calls[] = {
-      {"File::SeekToEnd, closed", [&] { return !closed.SeekToEnd(); }, kErrInvalidHandle},
+      {"File::SeekToEnd, closed", [&] { return closed.SeekToEnd() < 0; }, kErrInvalidHandle},
       {"File::SeekTo, closed", [&] { return !closed.SeekTo(0); }, kErrInvalidHandle},
       {"File::SeekTo, before the start", [&] { return !open.SeekTo(-1); }, kErrInvalidParameter},
       {"File::Size, closed", [&] { return closed.Size() < 0; }, kErrInvalidHandle},

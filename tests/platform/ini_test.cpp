@@ -49,6 +49,14 @@ TEST(Ini, WritingAddsOrReplacesAKey) {
   EXPECT_EQ(ReadFileText(path), "[Diagnostic]\r\nLog Buffer Index=0\r\n[Other]\r\nKey=x\r\n");
 }
 
+TEST(Ini, AShorterValueLeavesNoTailOfTheLongerOne) {
+  TempDir dir;
+  const std::string path = dir.File("Diagnostic.ini");
+  WriteFileText(path, "[Diagnostic]\r\nLog Buffer Index=1234567\r\n[Other]\r\nKey=x\r\n");
+  ASSERT_TRUE(IniWriteString(path, "Diagnostic", "Log Buffer Index", "0"));
+  EXPECT_EQ(ReadFileText(path), "[Diagnostic]\r\nLog Buffer Index=0\r\n[Other]\r\nKey=x\r\n");
+}
+
 TEST(Ini, AFileAnotherHandleHoldsExclusivelyIsLeftAlone) {
   TempDir dir;
   const std::string path = dir.File("Diagnostic.ini");

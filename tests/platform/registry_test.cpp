@@ -153,6 +153,37 @@ TEST(Registry, NamesWithControlBytesAreRefusedAndTheHiveStaysReadable) {
   EXPECT_EQ(values[0].data, "kept");
 }
 
+TEST(Registry, SeveralValuesAreSetTogether) {
+  RegistrySandbox sandbox;
+  RegistryKey key;
+  ASSERT_EQ(key.Create(Hive::kLocalMachine, kKey), kErrSuccess);
+  ASSERT_EQ(key.SetDword("tblTrans", 1), kErrSuccess);
+  const uint32_t position = 4000;
+  const std::string positionBytes(reinterpret_cast<const char*>(&position), sizeof position);
+
+  ASSERT_EQ(key.SetValues({{"TBLTRANS", kRegDword, positionBytes}, {"tblLog", kRegBinary, std::string("\0\1", 2)}}),
+            kErrSuccess);
+  std::vector<RegValue> values;
+  ASSERT_EQ(key.EnumValues(&values), kErrSuccess);
+  ASSERT_EQ(values.size(), 2u);
+  EXPECT_EQ(values[0].name, "tblTrans");
+  EXPECT_EQ(values[0].data, positionBytes);
+  EXPECT_EQ(values[1].name, "tblLog");
+  EXPECT_EQ(values[1].type, kRegBinary);
+  EXPECT_EQ(values[1].data, std::string("\0\1", 2));
+
+  RegistryKey readOnly;
+  ASSERT_EQ(readOnly.Open(Hive::kLocalMachine, kKey, RegAccess::kRead), kErrSuccess);
+  EXPECT_EQ(readOnly.SetValues({{"tblReg", kRegDword, positionBytes}}), kErrAccessDenied);
+  if (kRegistryHasHiveFiles) {
+    // One change for all of them: a name the hive cannot hold sets none.
+    EXPECT_EQ(key.SetValues({{"tblReg", kRegDword, positionBytes}, {"bad\nname", kRegDword, positionBytes}}),
+              kErrInvalidParameter);
+  }
+  RegValue absent;
+  EXPECT_EQ(key.QueryValue("tblReg", &absent), kErrFileNotFound);
+}
+
 TEST(Registry, HandEditedHiveIsRead) {
   if (!kRegistryHasHiveFiles) GTEST_SKIP() << "the system registry keeps no hive files of ours";
   RegistrySandbox sandbox;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "hive_write_block.h"
+#include "hive_write_count.h"
 #include "monitor_pass.h"
 #include "platform/registry.h"
 #include "site_database.h"
@@ -206,6 +207,24 @@ TEST(TableReader, PositionsTheRegistryRefusesAreNeitherForgottenNorSentAgain) {
   EXPECT_EQ(site.StoredPosition("tblLog"), 1u);
   EXPECT_NE(Joined(site.LogEntries()).find("Diag: SaveTblRecCountToReg() -- the positions are stored again|"),
             std::string::npos);
+}
+
+TEST(TableReader, APassStoresTheReachedPositionsInOneRegistryWrite) {
+  SiteDatabase site;
+  site.ListTables({{"tblTrans", "2000"}, {"tblLog", "100"}, {"tblReg", "100"}});
+  for (const char* table : {"tblTrans", "tblLog", "tblReg"}) site.AddKeyedRows(table, 1, 3);
+  CDBMonitor monitor;
+  RunPass(monitor, site, Upload::kSucceeded);
+  for (const char* table : {"tblTrans", "tblLog", "tblReg"}) site.AddKeyedRows(table, 4, 5);
+
+  HiveWriteCount writes;
+  if (!writes.counting()) GTEST_SKIP() << "the registry is no file to watch here";
+  RunPass(monitor, site, Upload::kSucceeded);
+
+  EXPECT_EQ(writes.Count(), 1);
+  EXPECT_EQ(site.StoredPosition("tblTrans"), 5u);
+  EXPECT_EQ(site.StoredPosition("tblLog"), 5u);
+  EXPECT_EQ(site.StoredPosition("tblReg"), 5u);
 }
 
 TEST(TableReader, PositionIsAnyValueOfFourBytes) {

@@ -108,8 +108,8 @@ bool File::Write(const void* data, size_t size) {
 }
 
 bool File::AppendWhole(const std::string& text) {
-  int64_t sizeBefore = Size();
-  if (sizeBefore < 0 || !SeekTo(sizeBefore)) return false;
+  int64_t sizeBefore = SeekToEnd();
+  if (sizeBefore < 0) return false;
   if (Write(text)) return true;
   long writeError = LastErrorCode();
   if (Truncate(sizeBefore)) SeekTo(sizeBefore);
@@ -133,9 +133,10 @@ bool File::Read(void* data, size_t size, size_t* read) {
   return true;
 }
 
-bool File::SeekToEnd() {
-  if (handle_ < 0) return Fail(kErrInvalidHandle);
-  return lseek(handle_, 0, SEEK_END) >= 0 || FailWithErrno();
+int64_t File::SeekToEnd() {
+  if (handle_ < 0) return SizeFailure(kErrInvalidHandle);
+  off_t end = lseek(handle_, 0, SEEK_END);
+  return end >= 0 ? end : SizeFailure(CodeFromErrno(errno));
 }
 
 bool File::SeekTo(int64_t offset) {

@@ -60,9 +60,14 @@ bool IniWriteString(const std::string& path, const std::string& section, const s
   }
   std::string content;
   for (const std::string& line : lines) content += line + "\r\n";
-  // Profile files hold small state (the log's buffer index) that is cheap to
-  // lose in a power cut and written often; whole replacement is enough.
-  return WriteFileAtomically(path, content, Durability::kAtomicOnly);
+  // Rewritten in place, as the system's profile calls do. A temporary renamed
+  // over the file made the file system write the new one out and discard the
+  // old one's blocks, milliseconds at each switch of the log's buffers. The
+  // file holds small state (the log's buffer index) that is cheap to lose,
+  // and a damaged one reads as the defaults.
+  File file;
+  if (!file.Open(path, File::Access::kWrite, File::Disposition::kOpenAlways)) return false;
+  return file.Write(content) && file.Truncate(static_cast<int64_t>(content.size()));
 }
 
 }  // namespace platform

@@ -101,8 +101,8 @@ bool File::Write(const void* data, size_t size) {
 }
 
 bool File::AppendWhole(const std::string& text) {
-  int64_t sizeBefore = Size();
-  if (sizeBefore < 0 || !SeekTo(sizeBefore)) return false;
+  int64_t sizeBefore = SeekToEnd();
+  if (sizeBefore < 0) return false;
   if (Write(text)) return true;
   long writeError = LastErrorCode();
   if (Truncate(sizeBefore)) SeekTo(sizeBefore);
@@ -125,9 +125,11 @@ bool File::Read(void* data, size_t size, size_t* read) {
   return true;
 }
 
-bool File::SeekToEnd() {
+int64_t File::SeekToEnd() {
   LARGE_INTEGER zero{};
-  return handle_ != -1 && SetFilePointerEx(AsHandle(handle_), zero, nullptr, FILE_END);
+  LARGE_INTEGER end{};
+  if (handle_ == -1 || !SetFilePointerEx(AsHandle(handle_), zero, &end, FILE_END)) return -1;
+  return end.QuadPart;
 }
 
 bool File::SeekTo(int64_t offset) {

@@ -203,6 +203,14 @@ long RegistryKey::SetValue(const std::string& name, uint32_t type, const void* d
                                static_cast<const BYTE*>(data), size));
 }
 
+long RegistryKey::SetValues(const std::vector<RegValue>& values) {
+  for (const RegValue& value : values) {
+    long result = SetValue(value.name, value.type, value.data.data(), static_cast<uint32_t>(value.data.size()));
+    if (result != kErrSuccess) return result;
+  }
+  return Result(CheckAccess(true));
+}
+
 long RegistryKey::SetString(const std::string& name, const std::string& text) {
   return SetValue(name, kRegSz, text.c_str(), static_cast<uint32_t>(text.size() + 1));
 }

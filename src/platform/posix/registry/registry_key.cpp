@@ -141,23 +141,35 @@ long RegistryKey::QueryValue(const std::string& name, uint32_t* type, void* data
   return Result(kErrSuccess);
 }
 
+namespace {
+// Puts the value into the key; true when that changed what the key held.
+bool PutValue(hive::Key* key, const RegValue& value) {
+  RegValue* existing = key->FindValue(value.name);
+  if (!existing) {
+    key->values.push_back(value);
+    return true;
+  }
+  if (existing->type == value.type && existing->data == value.data) return false;
+  existing->type = value.type;
+  existing->data = value.data;
+  return true;
+}
+}  // namespace
+
 long RegistryKey::SetValue(const std::string& name, uint32_t type, const void* data, uint32_t size) {
+  return SetValues({RegValue{name, type, std::string(static_cast<const char*>(data), size)}});
+}
+
+long RegistryKey::SetValues(const std::vector<RegValue>& values) {
   long result = CheckAccess(true);
-  if (result == kErrSuccess) result = CheckName(name);
+  for (const RegValue& value : values) {
+    if (result == kErrSuccess) result = CheckName(value.name);
+  }
   if (result != kErrSuccess) return Result(result);
-  std::string bytes(static_cast<const char*>(data), size);
   result = hive::ModifyHive(root_, hive_, [&](hive::Data& hiveData, bool* changed) {
     hive::Key* key = hiveData.Find(path_);
     if (!key) return kErrKeyDeleted;
-    RegValue* existing = key->FindValue(name);
-    if (existing) {
-      *changed = existing->type != type || existing->data != bytes;
-      existing->type = type;
-      existing->data = bytes;
-    } else {
-      key->values.push_back(RegValue{name, type, bytes});
-      *changed = true;
-    }
+    for (const RegValue& value : values) *changed = PutValue(key, value) || *changed;
     return kErrSuccess;
   });
   return Result(result);
