@@ -85,7 +85,7 @@ class RegistryKey {
   bool open_ = false;
   std::vector<uint64_t> notifications_;
   // The system's key handle where the platform keeps the registry.
-  void* systemKey_ = nullptr;
+  [[maybe_unused]] void* systemKey_ = nullptr;
 };
 
 // Deletes a key with its whole subtree.
