@@ -100,16 +100,6 @@ bool File::Write(const void* data, size_t size) {
   return true;
 }
 
-bool File::AppendWhole(const std::string& text) {
-  int64_t sizeBefore = SeekToEnd();
-  if (sizeBefore < 0) return false;
-  if (Write(text)) return true;
-  long writeError = LastErrorCode();
-  if (Truncate(sizeBefore)) SeekTo(sizeBefore);
-  SetLastErrorCode(writeError);
-  return false;
-}
-
 bool File::Read(void* data, size_t size, size_t* read) {
   *read = 0;
   if (handle_ == -1) return Fail(kErrInvalidHandle);
@@ -232,21 +222,6 @@ bool SetHiddenAttribute(const std::string& path) {
   DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return FailWithLastError();
   return SetFileAttributesA(path.c_str(), attributes | FILE_ATTRIBUTE_HIDDEN) || FailWithLastError();
-}
-
-bool ReadWholeFile(const std::string& path, std::string* content) {
-  File file;
-  if (!file.Open(path, File::Access::kRead, File::Disposition::kOpenExisting, File::Share::kShared)) {
-    return false;
-  }
-  content->clear();
-  char buffer[65536];
-  size_t got = 0;
-  do {
-    if (!file.Read(buffer, sizeof buffer, &got)) return false;
-    content->append(buffer, got);
-  } while (got == sizeof buffer);
-  return true;
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& content, Durability durability) {

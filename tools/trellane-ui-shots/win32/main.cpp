@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "png_file.h"
-#include "shot_list.h"
+#include "../png_file.h"
+#include "../shot_list.h"
 #include "ui/tray_menu.h"
 #include "ui/win32/win32_template_dialog.h"
 #include "ui/win32/win32_tray_icon.h"
