@@ -3,7 +3,7 @@
 // together give the text back.
 #include "common/strings.h"
 #include "fuzz_check.h"
-#include "report/ftp_put.h"
+#include "platform/ftp_client.h"
 #include "update/update_server.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string host;
   int serverPort = 0;
-  SplitServerAddress(text, &host, &serverPort);
+  platform::SplitServerAddress(text, &host, &serverPort);
   if (host != text) {
     uint16_t written = 0;
     FUZZ_CHECK(text.size() > host.size() && text[host.size()] == ':');
