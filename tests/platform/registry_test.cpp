@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -166,11 +167,13 @@ TEST(Registry, SeveralValuesAreSetTogether) {
   std::vector<RegValue> values;
   ASSERT_EQ(key.EnumValues(&values), kErrSuccess);
   ASSERT_EQ(values.size(), 2u);
-  EXPECT_EQ(values[0].name, "tblTrans");
-  EXPECT_EQ(values[0].data, positionBytes);
-  EXPECT_EQ(values[1].name, "tblLog");
-  EXPECT_EQ(values[1].type, kRegBinary);
-  EXPECT_EQ(values[1].data, std::string("\0\1", 2));
+  // The order of enumeration is the store's own (Windows keeps it by name).
+  std::sort(values.begin(), values.end(), [](const RegValue& a, const RegValue& b) { return a.name < b.name; });
+  EXPECT_EQ(values[0].name, "tblLog");
+  EXPECT_EQ(values[0].type, kRegBinary);
+  EXPECT_EQ(values[0].data, std::string("\0\1", 2));
+  EXPECT_EQ(values[1].name, "tblTrans");
+  EXPECT_EQ(values[1].data, positionBytes);
 
   RegistryKey readOnly;
   ASSERT_EQ(readOnly.Open(Hive::kLocalMachine, kKey, RegAccess::kRead), kErrSuccess);

@@ -202,9 +202,11 @@ TEST_F(VantorTest, ChangeOfTheDvrSettingsMakesTheNextCycleReportChangedNames) {
   EXPECT_EQ(reportsHolding("<CAMERANAME0>Front door</CAMERANAME0><CAMERANAME3>Till</CAMERANAME3>"), 1);
 
   NameCamera(3, "Till 2");
-  ASSERT_TRUE(Eventually([&] { return reportsHolding("<CAMERANAME3>Till 2</CAMERANAME3>") == 1; }));
+  // A report the server did not take is sent again with the same names, so
+  // on a busy machine the new name may arrive more than once.
+  ASSERT_TRUE(Eventually([&] { return reportsHolding("<CAMERANAME3>Till 2</CAMERANAME3>") >= 1; }));
   vantor.StopReporting();
-  EXPECT_EQ(reportsHolding("<CAMERANAME"), 2);  // camera 0 kept its name: not reported again
+  EXPECT_EQ(reportsHolding("<CAMERANAME0>"), 1);  // camera 0 kept its name: not reported again
 }
 
 TEST(VantorWorkCycleTest, IsReadFromTheSettingsKeyAndStoredOnlyInAnExistingOne) {
