@@ -209,7 +209,9 @@ TEST_F(VideoMonitorTest, StoppingEndsTheWorkerAtOnce) {
 TEST_F(VideoMonitorTest, RecordingMovedToAnotherDirectoryIsNotFinishedAgain) {
   std::filesystem::create_directories(site_.VideoDir(0) + "/sub");
   StartOn({site_.VideoDir(0)});
+  // One report per recording: a report may fall between two quick finishes.
   site_.FinishRecording(site_.VideoDir(0), "1184000100_07_NORM.avi");
+  EXPECT_EQ("<KVCAMERA7> 1184000100 </KVCAMERA7>", ReportUntil("<KVCAMERA7> 1184000100"));
   site_.FinishRecording(site_.VideoDir(0), "1184000200_07_NORM.avi");
   EXPECT_EQ("<KVCAMERA7> 1184000200 </KVCAMERA7>", ReportUntil("<KVCAMERA7> 1184000200"));
 
