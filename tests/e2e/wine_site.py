@@ -4,8 +4,9 @@ is the Linux site's: the database behind the host's unixODBC (Wine's odbc32
 loads it), the report server, and the DVR's files written by the Linux
 dvr-sim into directories Wine sees on its Z: drive.
 
-The Wine prefix is the one in $WINEPREFIX when the test command made one,
-else a prefix of the site's own.
+The site has a Wine prefix of its own, as the Linux site has a registry
+root of its own: the run starts from an empty registry and leaves no
+settings behind for the next program in a shared prefix.
 """
 import os
 import shutil
@@ -30,14 +31,11 @@ class WineSite(Site):
     def __init__(self, linux_bin, windows_bin, work_cycle_ms=3000, keep=False):
         Site.__init__(self, linux_bin, work_cycle_ms=work_cycle_ms, keep=keep)
         self.windows_bin = windows_bin
-        self.own_prefix = not os.environ.get("WINEPREFIX")
         self.env.pop("TRELLANE_REGISTRY_DIR", None)
         # Wine's odbc32 hands the data source to the host's unixODBC, which
-        # reads ODBCSYSINI from the environment the process started with.
-        self.env.update(WINEDEBUG="-all", WINEARCH="win64", WINEDLLOVERRIDES="mscoree,mshtml=",
-                        TRELLANE_NO_WINDOWS="1")
-        if self.own_prefix:
-            self.env["WINEPREFIX"] = self.path("prefix")
+        # reads ODBCSYSINI from the environment wine was started with.
+        self.env.update(WINEPREFIX=self.path("prefix"), WINEDEBUG="-all", WINEARCH="win64",
+                        WINEDLLOVERRIDES="mscoree,mshtml=", TRELLANE_NO_WINDOWS="1")
 
     # --- Wine
 
@@ -77,11 +75,10 @@ class WineSite(Site):
     # --- setting up
 
     def set_up(self, **what):
-        if self.own_prefix:
-            os.makedirs(self.env["WINEPREFIX"])
-            # A persistent server keeps each of the drill's many starts cheap.
-            subprocess.run(["wineserver", "-p"], env=self.env, check=True)
-            self.wine("wineboot", "--init")
+        os.makedirs(self.env["WINEPREFIX"])
+        # A persistent server keeps each of the drill's many starts cheap.
+        subprocess.run(["wineserver", "-p"], env=self.env, check=True)
+        self.wine("wineboot", "--init")
         Site.set_up(self, **what)
 
     def _set_up_registry(self):
@@ -114,6 +111,5 @@ class WineSite(Site):
         return self.agent.pid
 
     def close(self, failed):
-        if self.own_prefix:
-            subprocess.run(["wineserver", "-k"], env=self.env, capture_output=True)
+        subprocess.run(["wineserver", "-k"], env=self.env, capture_output=True)
         Site.close(self, failed)
