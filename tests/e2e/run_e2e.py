@@ -28,7 +28,7 @@ from trellane_site import HarnessError, Site  # noqa: E402
 from wine_site import WineSite  # noqa: E402
 
 EXIT_SKIPPED = 77
-WINDOWS_SCENARIOS = ("site",)
+WINDOWS_SCENARIOS = ("site", "login-refused", "store-refused", "ftp-down", "agent-killed")
 
 
 def main():
