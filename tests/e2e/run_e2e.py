@@ -8,8 +8,9 @@ the DVR change things) or a fault drill: ftp-down, login-refused,
 store-refused, disk-full, db-locked, hive-damaged, agent-killed,
 restart-burst.
 With --windows-bin the site runs the Windows agent (station.exe) under Wine;
---bin then gives the Linux tools around it (trellane-report, dvr-sim). Only
-"site" runs there so far.
+--bin then gives the Linux tools around it (trellane-report, dvr-sim). The
+drills that damage the Linux registry's hive file, fill a mounted disk or
+restart at once stay Linux-only.
 Exit status: 0 passed, 1 failed, 77 skipped (the machine cannot stage it).
 """
 import argparse
@@ -28,7 +29,7 @@ from trellane_site import HarnessError, Site  # noqa: E402
 from wine_site import WineSite  # noqa: E402
 
 EXIT_SKIPPED = 77
-WINDOWS_SCENARIOS = ("site", "login-refused", "store-refused", "ftp-down", "agent-killed")
+WINDOWS_SCENARIOS = ("site", "login-refused", "store-refused", "ftp-down", "agent-killed", "db-locked")
 
 
 def main():

@@ -2,7 +2,8 @@
 under Wine, the registry is Wine's, set with its reg and regedit. The rest
 is the Linux site's: the database behind the host's unixODBC (Wine's odbc32
 loads it), the report server, and the DVR's files written by the Linux
-dvr-sim into directories Wine sees on its Z: drive.
+dvr-sim into directories Wine sees on its Z: drive. Ctrl-C is the Linux
+site's SIGINT: Wine hands it to the program as the console's Ctrl-C event.
 
 The site has a Wine prefix of its own, as the Linux site has a registry
 root of its own: the run starts from an empty registry and leaves no
