@@ -1,12 +1,16 @@
 #!/usr/bin/python3
 """Runs one end-to-end scenario of a whole site against the built agent.
 
-usage: run_e2e.py --bin BUILD/bin [--cycle MS] [--keep] SCENARIO
+usage: run_e2e.py --bin BUILD/bin [--windows-bin WINDOWS-BUILD/bin] [--cycle MS] [--keep] SCENARIO
 
 SCENARIO is "site" (the site runs for several cycles while the database and
 the DVR change things) or a fault drill: ftp-down, login-refused,
 store-refused, disk-full, db-locked, hive-damaged, agent-killed,
 restart-burst.
+With --windows-bin the site runs the Windows agent (station.exe) under Wine;
+--bin then gives the Linux tools around it (trellane-report, dvr-sim). The
+drills that damage the Linux registry's hive file, fill a mounted disk or
+restart at once stay Linux-only.
 Exit status: 0 passed, 1 failed, 77 skipped (the machine cannot stage it).
 """
 import argparse
@@ -22,19 +26,28 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ledger import CheckFailure  # noqa: E402
 from scenarios import SCENARIOS, Drill, Skip  # noqa: E402
 from trellane_site import HarnessError, Site  # noqa: E402
+from wine_site import WineSite  # noqa: E402
 
 EXIT_SKIPPED = 77
+WINDOWS_SCENARIOS = ("site", "login-refused", "store-refused", "ftp-down", "agent-killed", "db-locked")
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--bin", required=True, help="the build's bin directory (station, station.so, tools)")
+    parser.add_argument("--windows-bin", help="the Windows build's bin directory (station.exe, station.dll, dvr-sim.exe)")
     parser.add_argument("--cycle", type=int, default=3000, help="the work cycle in milliseconds")
     parser.add_argument("--keep", action="store_true", help="keep the site's directory afterwards")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     args = parser.parse_args()
 
-    site = Site(os.path.abspath(args.bin), work_cycle_ms=args.cycle, keep=args.keep)
+    if args.windows_bin:
+        if args.scenario not in WINDOWS_SCENARIOS:
+            parser.error("%s runs on Linux only; under Wine: %s" % (args.scenario, ", ".join(WINDOWS_SCENARIOS)))
+        site = WineSite(os.path.abspath(args.bin), os.path.abspath(args.windows_bin), work_cycle_ms=args.cycle,
+                        keep=args.keep)
+    else:
+        site = Site(os.path.abspath(args.bin), work_cycle_ms=args.cycle, keep=args.keep)
     drill = Drill(site, lambda line: print(line, flush=True))
     drill.say("%s: site in %s, work cycle %d ms" % (args.scenario, site.root, args.cycle))
     failed = True

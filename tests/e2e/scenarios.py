@@ -77,8 +77,10 @@ class Drill:
         self.check_positions()
         return count
 
-    def wait_failure(self, text, timeout):
-        count = self.site.log_count(text) + 1
+    def wait_failure(self, text, timeout, seen=None):
+        """Waits for one more log entry text than seen (by default, than the
+        log holds now)."""
+        count = (self.site.log_count(text) if seen is None else seen) + 1
         self.site.wait_log(text, count, timeout)
         self.say('the log says "%s"' % text)
         self.check_positions()
@@ -157,6 +159,8 @@ def drill_ftp_down(drill):
     site = drill.site
     drill.set_up(trans_rows=300, log_rows=40)
     drill.start()
+    # Counted first: a cycle may fail while the DVR's changes below are made.
+    refused = site.log_count("FTP Error: 12029")
     site.server.stop()
     drill.say("the FTP server is down")
     site.add_rows("tblTrans", 30)
@@ -164,7 +168,7 @@ def drill_ftp_down(drill):
     drill.record(1, 1183457001, motion=True)
     drill.set_status(range(site.cameras), [0, 1])
     drill.rename(2, "Back door")
-    drill.wait_failure("FTP Error: 12029", site.work_cycle_ms / 1000 + SLACK_S)
+    drill.wait_failure("FTP Error: 12029", site.work_cycle_ms / 1000 + SLACK_S, seen=refused)
     site.add_rows("tblTrans", 30)
     site.add_rows("tblLog", 4)
     drill.wait_failure("FTP Error: 12029", RETRY_S + SLACK_S)

@@ -107,8 +107,11 @@ class Site:
         names = names or {camera: "Camera %d" % camera for camera in range(self.cameras)}
         self.dvr("install", self.path("dvr"), "--cameras", str(self.cameras),
                  *["--name=%d=%s" % (camera, name) for camera, name in names.items()])
-        shutil.copy2(os.path.join(self.bin, "station"), self.agent_dir)
-        shutil.copy2(os.path.join(self.bin, "station.so"), self.agent_dir)
+        self.copy_agent()
+
+    def copy_agent(self):
+        for name in ("station", "station.so"):
+            shutil.copy2(os.path.join(self.bin, name), self.agent_dir)
 
     def _set_up_database(self):
         with open(self.path("odbc/odbcinst.ini"), "w") as f:
