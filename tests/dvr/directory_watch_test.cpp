@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
+#include "platform/file.h"
+#include "platform/paths.h"
 #include "platform/thread.h"
+#include "registry_sandbox.h"
 #include "temp_dir.h"
 
 using platform::DirectoryChange;
@@ -21,7 +24,18 @@ namespace {
 
 constexpr uint32_t kPatienceMs = 5000;
 
-void Rename(const std::string& from, const std::string& to) { ASSERT_EQ(0, std::rename(from.c_str(), to.c_str())); }
+// Wine 8 follows a subtree only into the directories made after the watch
+// started; Windows covers the whole tree.
+constexpr char kWineMissesOlderSubdirectories[] = "Wine does not see changes in subdirectories older than the watch";
+
+void Rename(const std::string& from, const std::string& to) { ASSERT_TRUE(platform::ReplaceFile(from, to)); }
+
+// A name below the watched directory, written with '/', as the watch reports
+// it: joined with the platform's separator.
+std::string Native(std::string name) {
+  std::replace(name.begin(), name.end(), '/', platform::kPathSeparator);
+  return name;
+}
 
 class DirectoryWatchTest : public ::testing::Test {
  protected:
@@ -33,7 +47,8 @@ class DirectoryWatchTest : public ::testing::Test {
   }
 
   // Waits for changes until one with the name arrives; re-arms after each.
-  std::vector<DirectoryChange> CollectUntil(const std::string& name) {
+  std::vector<DirectoryChange> CollectUntil(const std::string& relativeName) {
+    const std::string name = Native(relativeName);
     std::vector<DirectoryChange> all;
     while (true) {
       uintptr_t key = 0;
@@ -51,9 +66,9 @@ class DirectoryWatchTest : public ::testing::Test {
   }
 
   static bool Has(const std::vector<DirectoryChange>& changes, DirectoryChangeAction action,
-                  const std::string& name) {
+                  const std::string& relativeName) {
     for (const DirectoryChange& change : changes) {
-      if (change.action == action && change.name == name) return true;
+      if (change.action == action && change.name == Native(relativeName)) return true;
     }
     return false;
   }
@@ -95,13 +110,23 @@ TEST_F(DirectoryWatchTest, FilterKeepsOnlyTheAskedChanges) {
   EXPECT_EQ("b.txt", changes[1].name);
 }
 
-TEST_F(DirectoryWatchTest, SubtreeCoversDirectoriesMadeAndMovedAfterTheStart) {
+TEST_F(DirectoryWatchTest, SubtreeCoversDirectoriesThatWereThereAndMovedAfterTheStart) {
+  if (RunningUnderWine()) GTEST_SKIP() << kWineMissesOlderSubdirectories;
   std::filesystem::create_directories(dir_.File("old/deep"));
   Watch(true, platform::kNotifyFileName);
   WriteFileText(dir_.File("old/deep/x.tmp"), "");
   Rename(dir_.File("old/deep/x.tmp"), dir_.File("old/deep/x.avi"));
   EXPECT_TRUE(Has(CollectUntil("old/deep/x.avi"), DirectoryChangeAction::kRenamedNewName, "old/deep/x.avi"));
 
+  // A watched directory renamed within the tree reports its new name.
+  Rename(dir_.File("old"), dir_.File("moved"));
+  WriteFileText(dir_.File("moved/deep/z.tmp"), "");
+  Rename(dir_.File("moved/deep/z.tmp"), dir_.File("moved/deep/z.avi"));
+  EXPECT_TRUE(Has(CollectUntil("moved/deep/z.avi"), DirectoryChangeAction::kRenamedNewName, "moved/deep/z.avi"));
+}
+
+TEST_F(DirectoryWatchTest, SubtreeCoversDirectoriesMadeAfterTheStart) {
+  Watch(true, platform::kNotifyFileName);
   // A directory made later, and one made with its children in one go: the
   // marker rename in the top directory comes after their creation, so once
   // it is seen the new directories are watched.
@@ -112,15 +137,12 @@ TEST_F(DirectoryWatchTest, SubtreeCoversDirectoriesMadeAndMovedAfterTheStart) {
   WriteFileText(dir_.File("new/a/b/y.tmp"), "");
   Rename(dir_.File("new/a/b/y.tmp"), dir_.File("new/a/b/y.avi"));
   EXPECT_TRUE(Has(CollectUntil("new/a/b/y.avi"), DirectoryChangeAction::kRenamedNewName, "new/a/b/y.avi"));
-
-  // A watched directory renamed within the tree reports its new name.
-  Rename(dir_.File("old"), dir_.File("moved"));
-  WriteFileText(dir_.File("moved/deep/z.tmp"), "");
-  Rename(dir_.File("moved/deep/z.tmp"), dir_.File("moved/deep/z.avi"));
-  EXPECT_TRUE(Has(CollectUntil("moved/deep/z.avi"), DirectoryChangeAction::kRenamedNewName, "moved/deep/z.avi"));
 }
 
 TEST_F(DirectoryWatchTest, DirectoryFilledTheMomentItIsMadeIsReportedLost) {
+#ifdef _WIN32
+  GTEST_SKIP() << "one directory handle covers the whole tree here: nothing made in it is missed";
+#endif
   Watch(true, platform::kNotifyFileName | platform::kNotifyDirName);
   TempDir outside;
   // Nothing reads the port meanwhile, so the new directory's watch comes
@@ -145,6 +167,7 @@ TEST_F(DirectoryWatchTest, DirectoryFilledTheMomentItIsMadeIsReportedLost) {
 }
 
 TEST_F(DirectoryWatchTest, OnlyARenameWithinOneDirectoryIsARename) {
+  if (RunningUnderWine()) GTEST_SKIP() << kWineMissesOlderSubdirectories;
   std::filesystem::create_directories(dir_.File("sub"));
   TempDir outside;
   Watch(true, platform::kNotifyFileName);
@@ -161,9 +184,9 @@ TEST_F(DirectoryWatchTest, OnlyARenameWithinOneDirectoryIsARename) {
   std::vector<std::pair<DirectoryChangeAction, std::string>> expected = {
       {DirectoryChangeAction::kAdded, "a.avi"},
       {DirectoryChangeAction::kRemoved, "a.avi"},
-      {DirectoryChangeAction::kAdded, "sub/a.avi"},
-      {DirectoryChangeAction::kRenamedOldName, "sub/a.avi"},
-      {DirectoryChangeAction::kRenamedNewName, "sub/b.avi"},
+      {DirectoryChangeAction::kAdded, Native("sub/a.avi")},
+      {DirectoryChangeAction::kRenamedOldName, Native("sub/a.avi")},
+      {DirectoryChangeAction::kRenamedNewName, Native("sub/b.avi")},
       {DirectoryChangeAction::kAdded, "c.avi"},
   };
   ASSERT_GE(seen.size(), expected.size());
@@ -175,6 +198,9 @@ TEST_F(DirectoryWatchTest, OnlyARenameWithinOneDirectoryIsARename) {
 }
 
 TEST_F(DirectoryWatchTest, ChangesBeyondWhatAReadHoldsAreReportedLost) {
+#ifdef _WIN32
+  GTEST_SKIP() << "here a read ends at the first change, and how many the system keeps until the next is its own";
+#endif
   Watch(true, platform::kNotifyFileName);
   // Nobody reads meanwhile: more names than a read holds.
   for (int i = 0; i < 4200; ++i) WriteFileText(dir_.File("f" + std::to_string(i)), "");

@@ -62,7 +62,7 @@ void DvrTestSite::WriteStatus(int totalCam, int onMask, int signalMask) {
 void DvrTestSite::FinishRecording(const std::string& directory, const std::string& finalName) {
   std::string working = directory + "/recording.tmp";
   WriteFileText(working, "RIFF....AVI ");
-  ASSERT_EQ(0, std::rename(working.c_str(), (directory + "/" + finalName).c_str()));
+  ASSERT_TRUE(platform::ReplaceFile(working, directory + "/" + finalName));
 }
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {

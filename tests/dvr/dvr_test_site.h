@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/paths.h"
 #include "registry_sandbox.h"
 #include "temp_dir.h"
 
@@ -16,7 +17,8 @@ class DvrTestSite {
  public:
   DvrTestSite();
   const std::string& root() const { return dir_.path(); }
-  std::string StatusDir() const { return dir_.File("Status"); }
+  // Beside the server program, joined as the monitor joins it.
+  std::string StatusDir() const { return dir_.path() + platform::kPathSeparator + "Status"; }
   std::string VideoDir(int i) const { return dir_.File("Video" + std::to_string(i)); }
 
   // "Server" under HKLM\SOFTWARE\Kestrivo DVR.

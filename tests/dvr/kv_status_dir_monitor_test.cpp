@@ -86,7 +86,7 @@ TEST_F(StatusMonitorTest, WatchedChangesAreReportedWhenValuesDiffer) {
     // Staged outside the watched tree, so the rename is the only change seen.
     std::string staged = site_.root() + "/SysStatus.new";
     WriteFileText(staged, "[System]\r\nTotalCam=16\r\n[Signal]\r\nCam1=1\r\n");
-    ASSERT_EQ(0, std::rename(staged.c_str(), (site_.StatusDir() + "/SysStatus.txt").c_str()));
+    ASSERT_TRUE(platform::ReplaceFile(staged, site_.StatusDir() + "/SysStatus.txt"));
   });
   EXPECT_EQ("<CAMERAON> 0 </CAMERAON><SIGNALON> 2 </SIGNALON>", Report(monitor));
 }
@@ -96,8 +96,7 @@ TEST_F(StatusMonitorTest, ReadsNumbersAndNamesTheProfileWay) {
                 "[SYSTEM]\r\n totalcam =  3\r\n[onOFF]\r\nCAM0=  +2\r\nCam1=abc\r\ncam2=-1\r\n"
                 "[Signal]\r\nCam1=7 cameras\r\nCam2=0\r\n");
   // The name on disk has its own letter case; the monitor asks for SysStatus.txt.
-  ASSERT_EQ(0, std::rename((site_.StatusDir() + "/sysstatus.TXT").c_str(),
-                           (site_.StatusDir() + "/SysStatus.txt").c_str()));
+  ASSERT_TRUE(platform::ReplaceFile(site_.StatusDir() + "/sysstatus.TXT", site_.StatusDir() + "/SysStatus.txt"));
   CKVStatusDirMonitor monitor;
   EXPECT_EQ(Elements(3, 1, 2), Report(monitor));
 }

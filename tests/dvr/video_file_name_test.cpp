@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "dvr/dvr_paths.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -53,12 +56,17 @@ TEST(VideoFileName, Table) {
 }
 
 TEST(DvrPaths, StatusDirectoryBesideTheServerProgram) {
-  EXPECT_EQ("/opt/dvr/Status", StatusDirectoryOf("/opt/dvr/Server"));
-  EXPECT_EQ("/opt/dvr/Status", StatusDirectoryOf("/opt/dvr/"));
-  EXPECT_EQ("/Status", StatusDirectoryOf("/Server"));
+  // Paths written with '/' and compared with the platform's separator.
+  auto native = [](std::string path) {
+    std::replace(path.begin(), path.end(), '/', platform::kPathSeparator);
+    return path;
+  };
+  EXPECT_EQ(native("/opt/dvr/Status"), StatusDirectoryOf(native("/opt/dvr/Server")));
+  EXPECT_EQ(native("/opt/dvr/Status"), StatusDirectoryOf(native("/opt/dvr/")));
+  EXPECT_EQ(native("/Status"), StatusDirectoryOf(native("/Server")));
   EXPECT_EQ("Status", StatusDirectoryOf("Server"));
-  EXPECT_EQ(".avi", FindExtension("dir.x/name.avi"));
-  EXPECT_EQ("", FindExtension("dir.x/name"));
+  EXPECT_EQ(".avi", FindExtension(native("dir.x/name.avi")));
+  EXPECT_EQ("", FindExtension(native("dir.x/name")));
 }
 
 }  // namespace

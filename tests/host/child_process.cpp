@@ -11,9 +11,9 @@
 #include "temp_dir.h"
 
 ChildProcess::~ChildProcess() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGKILL);
-  waitpid(pid_, nullptr, 0);
+  if (process_ <= 0) return;
+  kill(process_, SIGKILL);
+  waitpid(process_, nullptr, 0);
 }
 
 bool ChildProcess::Start(const std::vector<std::string>& argv, const std::string& workDir,
@@ -21,23 +21,23 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, const std::string
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  pid_ = fork();
-  if (pid_ == 0) {
+  process_ = fork();
+  if (process_ == 0) {
     int err = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (err >= 0) dup2(err, 2);
     if (chdir(workDir.c_str()) != 0) _exit(126);
     execv(args[0], args.data());
     _exit(127);
   }
-  return pid_ > 0;
+  return process_ > 0;
 }
 
 bool ChildProcess::WaitForExit(int timeoutMs, int* exitCode) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (pid_ > 0) {
+  while (process_ > 0) {
     int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
+    if (waitpid(process_, &status, WNOHANG) == process_) {
+      process_ = -1;
       *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       return true;
     }
@@ -48,7 +48,7 @@ bool ChildProcess::WaitForExit(int timeoutMs, int* exitCode) {
 }
 
 void ChildProcess::Signal(int signal) {
-  if (pid_ > 0) kill(pid_, signal);
+  if (process_ > 0) kill(process_, signal);
 }
 
 int RunToEnd(const std::vector<std::string>& argv, std::string* out, int timeoutMs) {

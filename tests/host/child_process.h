@@ -1,6 +1,7 @@
 #pragma once
 // A program started by a test in a directory of its choice, with its
 // standard error kept in a file.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,10 @@ class ChildProcess {
   void Signal(int signal);
 
  private:
-  int pid_ = -1;
+  // The process id, or the process handle where the system hands out
+  // handles; -1 when none runs.
+  intptr_t process_ = -1;
+  unsigned long processId_ = 0;
 };
 
 // Runs a program to its end (killing it after timeoutMs); its standard

@@ -9,10 +9,14 @@
 
 #include "host/host_message.h"
 
+#ifdef _WIN32
+#define FAKE_EXPORT extern "C" __declspec(dllexport)
+#else
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 FAKE_EXPORT int32_t ExecThread(void) {
-  std::ofstream("runs.log", std::ios::app) << FAKE_AGENT_TAG << "\n";
+  std::ofstream("runs.log", std::ios::app | std::ios::binary) << FAKE_AGENT_TAG << "\n";
   if (std::filesystem::exists("station.arriving")) std::filesystem::rename("station.arriving", "station.new");
   return std::filesystem::exists("station.new") ? 1 : 0;
 }

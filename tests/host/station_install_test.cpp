@@ -6,13 +6,20 @@
 #include <filesystem>
 #include <string>
 
-#include <unistd.h>
-
+#include "platform/errors.h"
 #include "station_sandbox.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+const std::string kOldLibrary = std::string(kStationLibraryName) + ".old";
+#ifdef _WIN32
+// The system's own words for a file that is no program (ERROR_BAD_EXE_FORMAT).
+const std::string kNotALibraryReason = platform::ErrorMessage(193);
+#else
+const std::string kNotALibraryReason = "invalid ELF header";
+#endif
 
 TEST(StationInstallTest, NewLibraryIsInstalledAndRunAfterAResultOfOne) {
   StationSandbox station(FAKE_AGENT_V1);
@@ -20,8 +27,8 @@ TEST(StationInstallTest, NewLibraryIsInstalledAndRunAfterAResultOfOne) {
 
   EXPECT_EQ(station.Run(), 0) << station.ErrorOutput();
   EXPECT_EQ(ReadFileText(station.WorkFile("runs.log")), "v1\nv2\n");
-  EXPECT_TRUE(SameContent(station.BinFile("station.so"), FAKE_AGENT_V2));
-  EXPECT_FALSE(fs::exists(station.BinFile("station.so.old")));
+  EXPECT_TRUE(SameContent(station.BinFile(kStationLibraryName), FAKE_AGENT_V2));
+  EXPECT_FALSE(fs::exists(station.BinFile(kOldLibrary)));
   EXPECT_FALSE(fs::exists(station.WorkFile("station.new")));
   EXPECT_NE(station.ErrorOutput().find("installed the new library"), std::string::npos) << station.ErrorOutput();
 }
@@ -30,13 +37,14 @@ TEST(StationInstallTest, NewLibraryThatDoesNotLoadIsSetAsideAndTheOldOneRuns) {
   struct Case {
     const char* what;
     std::string file;
-    const char* reason;
+    std::string reason;
   };
-  const std::string notALibrary = fs::temp_directory_path() / ("not-a-library-" + std::to_string(getpid()));
+  TempDir scratch;
+  const std::string notALibrary = scratch.File("not-a-library");
   WriteFileText(notALibrary, std::string(4096, '#'));
   const Case cases[] = {
       {"an entry point missing", FAKE_AGENT_WITHOUT_FILTER, "does not export FilterDllMsg"},
-      {"not a library at all", notALibrary, "invalid ELF header"},
+      {"not a library at all", notALibrary, kNotALibraryReason},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -45,13 +53,12 @@ TEST(StationInstallTest, NewLibraryThatDoesNotLoadIsSetAsideAndTheOldOneRuns) {
 
     EXPECT_EQ(station.Run(), 0) << station.ErrorOutput();
     EXPECT_EQ(ReadFileText(station.WorkFile("runs.log")), "v1\nv1\n");
-    EXPECT_TRUE(SameContent(station.BinFile("station.so"), FAKE_AGENT_V1));
-    EXPECT_FALSE(fs::exists(station.BinFile("station.so.old")));
+    EXPECT_TRUE(SameContent(station.BinFile(kStationLibraryName), FAKE_AGENT_V1));
+    EXPECT_FALSE(fs::exists(station.BinFile(kOldLibrary)));
     EXPECT_TRUE(SameContent(station.WorkFile("station.new.rejected"), c.file));
     EXPECT_NE(station.ErrorOutput().find(c.reason), std::string::npos) << station.ErrorOutput();
     EXPECT_NE(station.ErrorOutput().find("the previous library is back in place"), std::string::npos);
   }
-  fs::remove(notALibrary);
 }
 
 // A download that no run installed, because the run ended for another reason
@@ -62,8 +69,8 @@ TEST(StationInstallTest, NewLibraryWaitingAtStartIsInstalledBeforeTheFirstRun) {
 
   EXPECT_EQ(station.Run(), 0) << station.ErrorOutput();
   EXPECT_EQ(ReadFileText(station.WorkFile("runs.log")), "v2\n");
-  EXPECT_TRUE(SameContent(station.BinFile("station.so"), FAKE_AGENT_V2));
-  EXPECT_FALSE(fs::exists(station.BinFile("station.so.old")));
+  EXPECT_TRUE(SameContent(station.BinFile(kStationLibraryName), FAKE_AGENT_V2));
+  EXPECT_FALSE(fs::exists(station.BinFile(kOldLibrary)));
   EXPECT_FALSE(fs::exists(station.WorkFile("station.new")));
   EXPECT_NE(station.ErrorOutput().find("installed the new library"), std::string::npos) << station.ErrorOutput();
 }
@@ -77,7 +84,7 @@ TEST(StationInstallTest, InOwnDirectoryTheDownloadBesideTheHostIsInstalled) {
 
   EXPECT_EQ(station.Run(60000, {"--in-own-directory"}), 0) << station.ErrorOutput();
   EXPECT_EQ(ReadFileText(station.BinFile("runs.log")), "v1\nv2\n");
-  EXPECT_TRUE(SameContent(station.BinFile("station.so"), FAKE_AGENT_V2));
+  EXPECT_TRUE(SameContent(station.BinFile(kStationLibraryName), FAKE_AGENT_V2));
   EXPECT_FALSE(fs::exists(station.BinFile("station.new")));
   EXPECT_FALSE(fs::exists(station.WorkFile("runs.log")));
 }
@@ -88,8 +95,8 @@ TEST(StationInstallTest, NewLibraryWaitingAtStartThatDoesNotLoadIsSetAsideAndThe
 
   EXPECT_EQ(station.Run(), 0) << station.ErrorOutput();
   EXPECT_EQ(ReadFileText(station.WorkFile("runs.log")), "v1\n");
-  EXPECT_TRUE(SameContent(station.BinFile("station.so"), FAKE_AGENT_V1));
-  EXPECT_FALSE(fs::exists(station.BinFile("station.so.old")));
+  EXPECT_TRUE(SameContent(station.BinFile(kStationLibraryName), FAKE_AGENT_V1));
+  EXPECT_FALSE(fs::exists(station.BinFile(kOldLibrary)));
   EXPECT_FALSE(fs::exists(station.WorkFile("station.new")));
   EXPECT_TRUE(SameContent(station.WorkFile("station.new.rejected"), FAKE_AGENT_WITHOUT_FILTER));
   EXPECT_NE(station.ErrorOutput().find("does not export FilterDllMsg"), std::string::npos) << station.ErrorOutput();

@@ -7,12 +7,12 @@ namespace fs = std::filesystem;
 StationSandbox::StationSandbox(const std::string& library) {
   fs::create_directories(root_.path() + "/bin");
   fs::create_directories(root_.path() + "/work");
-  fs::copy_file(STATION_PROGRAM, BinFile("station"));
-  if (!library.empty()) fs::copy_file(library, BinFile("station.so"));
+  fs::copy_file(STATION_PROGRAM, BinFile(kStationProgramName));
+  if (!library.empty()) fs::copy_file(library, BinFile(kStationLibraryName));
 }
 
 bool StationSandbox::Start(ChildProcess* station, const std::vector<std::string>& arguments) const {
-  std::vector<std::string> argv {BinFile("station")};
+  std::vector<std::string> argv {BinFile(kStationProgramName)};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   return station->Start(argv, workDir(), root_.path() + "/station.err");
 }

@@ -8,10 +8,19 @@
 #include "child_process.h"
 #include "temp_dir.h"
 
+// The host program's and its library's file names on this platform.
+#ifdef _WIN32
+constexpr char kStationProgramName[] = "station.exe";
+constexpr char kStationLibraryName[] = "station.dll";
+#else
+constexpr char kStationProgramName[] = "station";
+constexpr char kStationLibraryName[] = "station.so";
+#endif
+
 class StationSandbox {
  public:
-  // Installs the station program with the library file given as station.so
-  // (none when empty).
+  // Installs the station program with the library file given under the
+  // library's name (none when empty).
   explicit StationSandbox(const std::string& library);
 
   std::string BinFile(const std::string& name) const { return root_.path() + "/bin/" + name; }

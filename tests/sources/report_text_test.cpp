@@ -37,6 +37,7 @@ TEST(ReportText, ValuesAreWrittenWholeWithOnlyAngleBracketsAndFldSqlChanged) {
 TEST(ReportText, FullDiskKeepsEveryWholeRowBeforeIt) {
   // Rows are written many to one call; a disk that fills up part way still
   // keeps exactly the whole rows that fit, and never part of one.
+  if (!kFileSizeLimitWorks) GTEST_SKIP() << "no per-process file size limit stands in for a full disk here";
   SiteDatabase site;
   site.ListTables({{"tblTrans", "2000"}});
   site.AddKeyedRows("tblTrans", 1, 1500);

@@ -12,6 +12,8 @@
 #include "config/settings.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
+#include "server_process.h"
+#include "sources/odbc_handle.h"
 
 namespace {
 
@@ -58,7 +60,25 @@ namespace {
 // The driver manager settles on one system configuration directory per
 // process (it reads the files in it afresh each time), so every site of a
 // test program declares its data sources in the same one.
-const TempDir& SystemOdbcDirectory() {
+#ifdef _WIN32
+// Wine's odbc32 hands every call to the host's driver manager, which reads
+// its configuration from the environment Wine started with: the test script
+// declares the driver there (ODBCSYSINI, ODBCINI), and the sites add their
+// data sources beside it.
+std::string ConfiguredOdbcFile(const char* variable, const char* fileName) {
+  const char* value = std::getenv(variable);
+  if (!value || !*value) {
+    ADD_FAILURE() << variable << " is not set: run the suite by scripts/test-windows";
+    return fileName;
+  }
+  return LocalPath(fileName ? std::string(value) + "/" + fileName : std::string(value));
+}
+
+std::string SystemOdbcFile(const std::string& name) { return ConfiguredOdbcFile("ODBCSYSINI", name.c_str()); }
+std::string UserOdbcIni(const TempDir&) { return ConfiguredOdbcFile("ODBCINI", nullptr); }
+void ChooseUserOdbcIni(const TempDir&) {}
+#else
+std::string SystemOdbcFile(const std::string& name) {
   static const TempDir directory;
   static const bool declared = [] {
     WriteFileText(directory.File("odbcinst.ini"),
@@ -67,21 +87,102 @@ const TempDir& SystemOdbcDirectory() {
     return true;
   }();
   (void)declared;
-  return directory;
+  return directory.File(name);
 }
+
+std::string UserOdbcIni(const TempDir& siteDir) { return siteDir.File("user-odbc.ini"); }
+void ChooseUserOdbcIni(const TempDir& siteDir) { setenv("ODBCINI", UserOdbcIni(siteDir).c_str(), 1); }
+#endif
 
 void RemoveDatabaseFiles(const std::string& path) {
   std::error_code ignored;
   for (const char* suffix : {"", "-journal", "-wal", "-shm"}) std::filesystem::remove(path + suffix, ignored);
 }
 
+// Statements of a script, split at the semicolons outside quoted text.
+std::vector<std::string> Statements(const std::string& script) {
+  std::vector<std::string> statements;
+  std::string current;
+  bool quoted = false;
+  for (char c : script) {
+    if (c == '\'') quoted = !quoted;
+    if (c == ';' && !quoted) {
+      statements.push_back(current);
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  statements.push_back(current);
+  std::erase_if(statements, [](const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; });
+  return statements;
+}
+
 }  // namespace
 
-std::string SiteDatabase::DatabasePath() const { return SystemOdbcDirectory().File("site.db"); }
+// A connection of the fixture's own to the site database, through the same
+// driver the monitor uses, so the fixture needs no tool beside the program.
+class SqlSession {
+ public:
+  explicit SqlSession(const std::string& databasePath) {
+    std::string text = "DRIVER=SQLite3;Database=" + ServerPath(databasePath) + ";";
+    if (!odbc::AllocateOdbc3Environment(&environment_) ||
+        !SQL_SUCCEEDED(connection_.Allocate(environment_.get()))) {
+      error_ = "no ODBC environment";
+      return;
+    }
+    SQLRETURN rc = SQLDriverConnect(connection_.get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
+                                    static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    connected_ = SQL_SUCCEEDED(rc);
+    if (!connected_) error_ = Diagnostics(SQL_HANDLE_DBC, connection_.get());
+  }
+  ~SqlSession() {
+    if (connected_) SQLDisconnect(connection_.get());
+  }
+
+  // Runs each statement of the script; false with error() set at the first
+  // that fails.
+  bool Run(const std::string& script) {
+    if (!connected_) return false;
+    for (std::string statement : Statements(script)) {
+      odbc::StatementHandle handle;
+      if (!SQL_SUCCEEDED(handle.Allocate(connection_.get()))) {
+        error_ = Diagnostics(SQL_HANDLE_DBC, connection_.get());
+        return false;
+      }
+      SQLRETURN rc = SQLExecDirect(handle.get(), reinterpret_cast<SQLCHAR*>(statement.data()),
+                                   static_cast<SQLINTEGER>(statement.size()));
+      if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+        error_ = statement + ": " + Diagnostics(SQL_HANDLE_STMT, handle.get());
+        return false;
+      }
+    }
+    return true;
+  }
+  const std::string& error() const { return error_; }
+
+ private:
+  static std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
+    SQLCHAR state[6] = {}, message[1024] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length))) {
+      return "no diagnostics";
+    }
+    return std::string(reinterpret_cast<const char*>(state)) + " " + reinterpret_cast<const char*>(message);
+  }
+
+  odbc::EnvironmentHandle environment_;
+  odbc::ConnectionHandle connection_;
+  bool connected_ = false;
+  std::string error_;
+};
+
+std::string SiteDatabase::DatabasePath() const { return SystemOdbcFile("site.db"); }
 
 SiteDatabase::SiteDatabase() : previousUserIni_(GetEnv("ODBCINI")) {
   RemoveDatabaseFiles(DatabasePath());
-  setenv("ODBCINI", dir_.File("user-odbc.ini").c_str(), 1);
+  ChooseUserOdbcIni(dir_);
   Sql("PRAGMA user_version = 1;");
   DeclareSystemDataSource("KXD", DatabasePath());
   TheSettings().Log().Init("Diagnostic", 16 * 1024 * 1024, logs_.path());
@@ -89,18 +190,15 @@ SiteDatabase::SiteDatabase() : previousUserIni_(GetEnv("ODBCINI")) {
 
 SiteDatabase::~SiteDatabase() {
   systemSources_.clear();
+  userSources_.clear();
   WriteDataSources();
   RemoveDatabaseFiles(DatabasePath());
   RestoreEnv("ODBCINI", previousUserIni_);
 }
 
 void SiteDatabase::Sql(const std::string& sql) const {
-  std::string script = dir_.File("script.sql");
-  std::string errors = dir_.File("sqlite-errors.txt");
-  WriteFileText(script, sql);
-  std::string command = "sqlite3 -batch -bail '" + DatabasePath() + "' < '" + script + "' > /dev/null 2> '" + errors + "'";
-  int status = std::system(command.c_str());
-  EXPECT_EQ(status, 0) << "sqlite3 failed on: " << sql << "\n" << ReadFileText(errors);
+  SqlSession session(DatabasePath());
+  EXPECT_TRUE(session.Run(sql)) << "SQL failed on: " << sql << "\n" << session.error();
 }
 
 void SiteDatabase::AddKeyedRows(const std::string& table, int from, int to) const {
@@ -123,12 +221,12 @@ void SiteDatabase::WriteDataSources() {
     for (const auto& [name, path] : sources) {
       // A missing file is an error, not a new empty database, and a locked
       // one gives up after a fifth of a second.
-      text += "[" + name + "]\nDriver=SQLite3\nDatabase=" + path + "\nNoCreat=1\nTimeout=200\n\n";
+      text += "[" + name + "]\nDriver=SQLite3\nDatabase=" + ServerPath(path) + "\nNoCreat=1\nTimeout=200\n\n";
     }
     return text;
   };
-  WriteFileText(SystemOdbcDirectory().File("odbc.ini"), render(systemSources_));
-  WriteFileText(dir_.File("user-odbc.ini"), render(userSources_));
+  WriteFileText(SystemOdbcFile("odbc.ini"), render(systemSources_));
+  WriteFileText(UserOdbcIni(dir_), render(userSources_));
 }
 
 void SiteDatabase::DeclareSystemDataSource(const std::string& name, const std::string& databasePath) {
@@ -182,29 +280,14 @@ std::vector<std::string> SiteDatabase::LogEntries() const {
   return entries;
 }
 
-DatabaseLock::DatabaseLock(const std::string& databasePath) {
-  std::string flag = dir_.File("locked");
-  std::string command = "sqlite3 -batch '" + databasePath + "' > /dev/null";
-  shell_ = popen(command.c_str(), "w");
-  if (!shell_) return;
-  std::string script = "BEGIN EXCLUSIVE;\n.output '" + flag + "'\nSELECT 1;\n.output stdout\n";
-  fputs(script.c_str(), shell_);
-  fflush(shell_);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::error_code ignored;
-    if (std::filesystem::file_size(flag, ignored) > 0 && !ignored) {
-      held_ = true;
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+DatabaseLock::DatabaseLock(const std::string& databasePath)
+    : session_(std::make_unique<SqlSession>(databasePath)) {
+  held_ = session_->Run("BEGIN EXCLUSIVE");
+  EXPECT_TRUE(held_) << session_->error();
 }
 
 DatabaseLock::~DatabaseLock() {
-  if (!shell_) return;
-  fputs("COMMIT;\n.quit\n", shell_);
-  pclose(shell_);
+  if (held_) session_->Run("COMMIT");
 }
 
 std::string Joined(const std::vector<std::string>& entries) {

@@ -1,10 +1,11 @@
 #pragma once
-// A site database for one test: a SQLite file built with the sqlite3 tool and
-// published as a system data source of unixODBC (a temporary ODBCSYSINI
+// A site database for one test: a SQLite file built through the SQLite3 ODBC
+// driver and published as a system data source of unixODBC (a temporary ODBCSYSINI
 // naming the SQLite3 ODBC driver), with a registry and a diagnostic log of
 // its own. The sites of one test program take turns in the same
 // configuration directory and database file.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +24,8 @@ class SiteDatabase {
   // The same path for every site of a test program: the driver manager
   // keeps what it read of a data source's settings for 20 seconds.
   std::string DatabasePath() const;
-  // Runs SQL on site.db with the sqlite3 tool; fails the test on an error.
+  // Runs SQL statements on site.db through the driver; fails the test on an
+  // error.
   void Sql(const std::string& sql) const;
   // Keys from..to (inclusive) into table(ID INTEGER PRIMARY KEY, Note TEXT).
   void AddKeyedRows(const std::string& table, int from, int to) const;
@@ -56,8 +58,10 @@ class SiteDatabase {
   std::optional<std::string> previousUserIni_;
 };
 
-// Keeps an exclusive lock on a SQLite file (a sqlite3 process inside BEGIN
-// EXCLUSIVE) until it goes out of scope.
+class SqlSession;
+
+// Keeps an exclusive lock on a SQLite file (a connection of its own inside
+// BEGIN EXCLUSIVE) until it goes out of scope.
 class DatabaseLock {
  public:
   explicit DatabaseLock(const std::string& databasePath);
@@ -67,8 +71,7 @@ class DatabaseLock {
   bool held() const { return held_; }
 
  private:
-  TempDir dir_;
-  FILE* shell_ = nullptr;
+  std::unique_ptr<SqlSession> session_;
   bool held_ = false;
 };
 

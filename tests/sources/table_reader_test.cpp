@@ -171,6 +171,7 @@ TEST(TableReader, UnwritableReportMovesNoPosition) {
 }
 
 TEST(TableReader, PositionsTheRegistryRefusesAreNeitherForgottenNorSentAgain) {
+  if (!kFileSizeLimitWorks) GTEST_SKIP() << "no per-process file size limit makes the hive's rewrites fail here";
   SiteDatabase site;
   site.ListTables({{"tblTrans", "2000"}, {"tblLog", "100"}});
   site.AddKeyedRows("tblTrans", 1, 2);

@@ -63,9 +63,6 @@ TEST_F(VersionCheckerThread, ChecksAtOnceWhenStarted) {
 }
 
 TEST_F(VersionCheckerThread, StopDuringALongTransferDoesNotWaitForIt) {
-#ifdef _WIN32
-  GTEST_SKIP() << "under Wine a stop does not end WinINet's FtpGetFile: Stop waits out its 60 s; not yet fixed";
-#endif
   // 4 MB at 64 KB a second would take a minute.
   UpdateServerOptions slow;
   slow.bytesPerSecond = 64 * 1024;
@@ -88,6 +85,10 @@ TEST_F(VersionCheckerThread, StopDuringALongTransferDoesNotWaitForIt) {
 }
 
 TEST_F(VersionCheckerThread, ABrokenTransferLeavesNoNewFile) {
+  // The server resets the download's data connection before the client has
+  // accepted it, and Wine's FtpOpenFile then writes through a null file
+  // object (its ftp.c), ending the program instead of failing the open.
+  if (RunningUnderWine()) GTEST_SKIP() << "Wine's FtpOpenFile crashes on a data connection reset before it is accepted";
   UpdateServerOptions vanishing;
   vanishing.vanishAfter = 256 * 1024;
   Serve(StampedLibrary("999.0.0.0", 1024 * 1024), vanishing);

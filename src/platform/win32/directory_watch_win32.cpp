@@ -19,7 +19,9 @@ namespace {
 constexpr DWORD kChangeBufferSize = 64 * 1024;
 
 // Wine reports one write as two FILE_ACTION_MODIFIED records, sometimes in
-// two completions; a repeat of the same name this soon is the same write.
+// two completions: a repeat of the same name this soon, with the file's
+// time and size as they were at the first, is the same write. A second write
+// soon after changes them and is told.
 constexpr auto kModifiedRepeatWindow = std::chrono::milliseconds(200);
 
 bool Fail(long code) {
@@ -34,6 +36,55 @@ std::string NormalizedPath(const std::string& path) {
   }
   while (normalized.size() > 3 && normalized.back() == '\\') normalized.pop_back();
   return normalized;
+}
+
+// The directory part of a name below the watched directory; "" at the top.
+std::string ParentOf(const std::string& name) {
+  size_t slash = name.find_last_of("\\/");
+  return slash == std::string::npos ? std::string() : name.substr(0, slash);
+}
+
+// Windows reports a rename within one directory as its old and its new name,
+// and a move between directories, or into or out of the tree, as a removal
+// and an addition; Wine may report a move as an old or a new name alone. A
+// name whose partner is not beside it in the same directory is told the
+// Windows way. A file added, also one moved in, arrives whole unless a write
+// of it follows, so it is reported written as well when writes are asked for.
+std::vector<DirectoryChange> PairRenames(const std::vector<DirectoryChange>& records, const std::string& directory,
+                                         uint32_t filter) {
+  std::vector<DirectoryChange> changes;
+  for (size_t i = 0; i < records.size(); ++i) {
+    DirectoryChange record = records[i];
+    if (record.action == DirectoryChangeAction::kRenamedOldName) {
+      const bool paired = i + 1 < records.size() && records[i + 1].action == DirectoryChangeAction::kRenamedNewName &&
+                          ParentOf(records[i + 1].name) == ParentOf(record.name);
+      if (paired) {
+        changes.push_back(record);
+        changes.push_back(records[++i]);
+        continue;
+      }
+      record.action = DirectoryChangeAction::kRemoved;
+    } else if (record.action == DirectoryChangeAction::kRenamedNewName) {
+      record.action = DirectoryChangeAction::kAdded;
+    }
+    changes.push_back(record);
+    if (record.action != DirectoryChangeAction::kAdded || !(filter & kNotifyLastWrite)) continue;
+    const bool writeFollows = i + 1 < records.size() && records[i + 1].action == DirectoryChangeAction::kModified &&
+                              records[i + 1].name == record.name;
+    const DWORD attributes = GetFileAttributesA((directory + "\\" + record.name).c_str());
+    const bool isFile = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (isFile && !writeFollows) changes.push_back({DirectoryChangeAction::kModified, record.name});
+  }
+  return changes;
+}
+
+// A file's last write time and size, to tell one write from the next.
+std::string WriteStamp(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return std::string();
+  const DWORD parts[] = {data.ftLastWriteTime.dwLowDateTime, data.ftLastWriteTime.dwHighDateTime, data.nFileSizeLow,
+                         data.nFileSizeHigh};
+  return std::string(reinterpret_cast<const char*>(parts), sizeof parts);
 }
 
 DWORD SystemFilter(uint32_t filter) {
@@ -52,6 +103,7 @@ struct DirectoryWatch::State {
   DirectoryChangePort::Impl* port = nullptr;
   uintptr_t key = 0;
   bool armed = false;
+  uint32_t filter = 0;
   OVERLAPPED overlapped{};
   alignas(DWORD) char buffer[kChangeBufferSize];
   DWORD completedBytes = 0;
@@ -61,6 +113,7 @@ struct DirectoryWatch::State {
   bool overflowed = false;
   std::string lastModified;
   std::chrono::steady_clock::time_point lastModifiedAt;
+  std::string lastModifiedStamp;
 
   // Ends an outstanding read and waits until the system no longer writes
   // into the buffer.
@@ -131,6 +184,7 @@ bool DirectoryWatch::ReadChanges(bool watchSubtree, uint32_t filter) {
   if (!port) return Fail(kErrInvalidParameter);
   std::lock_guard<std::mutex> guard(port->lock);
   if (state_->armed) return true;
+  state_->filter = filter;
   state_->overlapped = OVERLAPPED{};
   if (!ReadDirectoryChangesW(state_->directory, state_->buffer, kChangeBufferSize, watchSubtree ? TRUE : FALSE,
                              SystemFilter(filter), nullptr, &state_->overlapped, nullptr)) {
@@ -151,23 +205,27 @@ std::vector<DirectoryChange> DirectoryWatch::TakeChanges() {
   // which TakeLostChanges tells the reader.
   DWORD size = state_->completedBytes;
   auto now = std::chrono::steady_clock::now();
+  std::vector<DirectoryChange> records;
   for (DWORD at = 0; size > 0 && at + sizeof(FILE_NOTIFY_INFORMATION) <= size;) {
     const auto* record = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(state_->buffer + at);
     std::string name = win32::NarrowText(record->FileName, record->FileNameLength / sizeof(wchar_t));
     auto action = static_cast<DirectoryChangeAction>(record->Action);
-    bool repeat = action == DirectoryChangeAction::kModified && name == state_->lastModified &&
-                  now - state_->lastModifiedAt < kModifiedRepeatWindow;
+    bool repeat = false;
     if (action == DirectoryChangeAction::kModified) {
+      const std::string stamp = WriteStamp(state_->path + "\\" + name);
+      repeat = name == state_->lastModified && now - state_->lastModifiedAt < kModifiedRepeatWindow &&
+               stamp == state_->lastModifiedStamp;
       state_->lastModified = name;
       state_->lastModifiedAt = now;
+      state_->lastModifiedStamp = stamp;
     } else if (name == state_->lastModified) {
       state_->lastModified.clear();
     }
-    if (!repeat) changes.push_back({action, name});
+    if (!repeat) records.push_back({action, name});
     if (record->NextEntryOffset == 0) break;
     at += record->NextEntryOffset;
   }
-  return changes;
+  return PairRenames(records, state_->path, state_->filter);
 }
 
 std::vector<DirectoryWatch::LostChanges> DirectoryWatch::TakeLostChanges() {

@@ -5,6 +5,8 @@
 #include <wininet.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "platform/event.h"
@@ -54,6 +56,64 @@ FtpResult TransferFailure(long error, const std::string& localPath) {
   if (error == kInetErrExtendedError) return FtpFailure(FtpOutcome::kRefused, error, response);
   return FtpFailure(FtpOutcome::kTransferFailed, error, response);
 }
+
+// A file of the server opened for reading, whose blocked read a stop ends:
+// closing an Internet handle from another thread is how WinINet cancels a
+// blocking call, so a watcher closes it the moment the stop event is set.
+class StoppableRemoteFile {
+ public:
+  StoppableRemoteFile(HINTERNET connection, const std::string& remoteName, const ManualResetEvent* abort)
+      : abort_(abort) {
+    handle_ = FtpOpenFileA(connection, remoteName.c_str(), GENERIC_READ, FTP_TRANSFER_TYPE_BINARY, kContext);
+    if (handle_ && abort_) watcher_ = std::thread([this] { CloseOnStop(); });
+  }
+  ~StoppableRemoteFile() {
+    finished_.Set();
+    if (watcher_.joinable()) watcher_.join();
+    Close();
+  }
+  StoppableRemoteFile(const StoppableRemoteFile&) = delete;
+  StoppableRemoteFile& operator=(const StoppableRemoteFile&) = delete;
+
+  bool IsOpen() const { return handle_ != nullptr; }
+
+  // Writes the file into local piece by piece; 0, an Internet error, a
+  // system error of the local file, or kInetErrOperationCancelled.
+  long CopyTo(HANDLE local) {
+    std::vector<char> piece(kReadPiece);
+    while (true) {
+      if (Stopped()) return kInetErrOperationCancelled;
+      DWORD got = 0;
+      if (!InternetReadFile(handle_, piece.data(), kReadPiece, &got)) {
+        return Stopped() ? kInetErrOperationCancelled : LastInternetError();
+      }
+      if (got == 0) return Stopped() ? kInetErrOperationCancelled : 0;
+      DWORD written = 0;
+      if (!WriteFile(local, piece.data(), got, &written, nullptr) || written != got) {
+        return static_cast<long>(GetLastError());
+      }
+    }
+  }
+
+ private:
+  bool Stopped() const { return abort_ && abort_->IsSet(); }
+
+  void CloseOnStop() {
+    if (WaitForAny({abort_, &finished_}, kInfinite) == 0) Close();
+  }
+
+  // Once, by whichever thread comes first.
+  void Close() {
+    HINTERNET handle = closing_.exchange(true) ? nullptr : handle_;
+    if (handle) InternetCloseHandle(handle);
+  }
+
+  const ManualResetEvent* abort_;
+  HINTERNET handle_ = nullptr;
+  std::atomic<bool> closing_{false};
+  ManualResetEvent finished_;
+  std::thread watcher_;
+};
 
 }  // namespace
 
@@ -121,11 +181,23 @@ FtpResult FtpClient::GetFile(const std::string& remoteName, const std::string& l
   FtpResult connected = session_->Connect();
   if (!connected.Done()) return connected;
   if (session_->Stopped()) return FtpFailure(FtpOutcome::kTransferFailed, kInetErrOperationCancelled, "");
-  if (FtpGetFileA(session_->connection, remoteName.c_str(), localPath.c_str(), TRUE,
-                  FILE_ATTRIBUTE_NORMAL, FTP_TRANSFER_TYPE_BINARY, kContext)) {
-    return FtpResult {};
+  // Read piece by piece rather than by FtpGetFile, which gives a stop no
+  // chance until the whole file is in.
+  HANDLE local = CreateFileA(localPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (local == INVALID_HANDLE_VALUE) return TransferFailure(static_cast<long>(GetLastError()), localPath);
+  long error = 0;
+  {
+    StoppableRemoteFile remote(session_->connection, remoteName, session_->abort);
+    if (!remote.IsOpen()) {
+      error = LastInternetError();
+    } else {
+      error = remote.CopyTo(local);
+    }
   }
-  return TransferFailure(LastInternetError(), localPath);
+  CloseHandle(local);
+  if (error == 0) return FtpResult {};
+  if (error == kInetErrOperationCancelled) return FtpFailure(FtpOutcome::kTransferFailed, error, "");
+  return TransferFailure(error, localPath);
 }
 
 FtpResult FtpClient::ReadFile(const std::string& remoteName, size_t maxBytes,

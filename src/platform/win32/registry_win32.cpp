@@ -49,6 +49,25 @@ long Result(long code) {
 
 bool IsStringType(uint32_t type) { return type == kRegSz || type == kRegExpandSz || type == kRegMultiSz; }
 
+// A value's type and bytes as the registry holds them.
+long ReadStoredValue(HKEY key, const std::string& name, DWORD* type, std::string* data) {
+  DWORD size = 0;
+  long result = RegQueryValueExA(key, name.c_str(), nullptr, type, nullptr, &size);
+  // Another writer may grow the value between the two calls.
+  while (result == kErrSuccess || result == kErrMoreData) {
+    std::string bytes(size, '\0');
+    DWORD got = size;
+    result = RegQueryValueExA(key, name.c_str(), nullptr, type, reinterpret_cast<BYTE*>(bytes.data()), &got);
+    if (result == kErrSuccess) {
+      bytes.resize(got);
+      *data = std::move(bytes);
+      break;
+    }
+    size = got;
+  }
+  return result;
+}
+
 // One change registration: the system signals its event, a pool wait sets
 // the agent's event.
 struct Notification {
@@ -155,45 +174,39 @@ long RegistryKey::CheckAccess(bool forWrite) const {
 }
 
 long RegistryKey::QueryValue(const std::string& name, uint32_t* type, void* data, uint32_t* size) const {
-  RegValue value;
-  long result = QueryValue(name, &value);
-  if (result != kErrSuccess) return result;
-  // A string stored without its terminating zero is handed out with one.
-  if (IsStringType(value.type) && (value.data.empty() || value.data.back() != '\0')) value.data.push_back('\0');
-  if (type) *type = value.type;
-  uint32_t needed = static_cast<uint32_t>(value.data.size());
+  long result = CheckAccess(false);
+  if (result != kErrSuccess) return Result(result);
+  DWORD storedType = 0;
+  std::string stored;
+  result = ReadStoredValue(static_cast<HKEY>(systemKey_), name, &storedType, &stored);
+  if (result != kErrSuccess) return Result(result);
+  // The bytes as stored: a string's own zeros count, and one stored without
+  // its terminating zero is handed out with one.
+  if (IsStringType(storedType) && (stored.empty() || stored.back() != '\0')) stored.push_back('\0');
+  if (type) *type = storedType;
+  uint32_t needed = static_cast<uint32_t>(stored.size());
   uint32_t available = *size;
   *size = needed;
   if (!data) return Result(kErrSuccess);
   if (available < needed) return Result(kErrMoreData);
-  std::memcpy(data, value.data.data(), needed);
+  std::memcpy(data, stored.data(), needed);
   return Result(kErrSuccess);
 }
 
 long RegistryKey::QueryValue(const std::string& name, RegValue* value) const {
   long result = CheckAccess(false);
   if (result != kErrSuccess) return Result(result);
-  HKEY key = static_cast<HKEY>(systemKey_);
-  DWORD type = 0, size = 0;
-  result = RegQueryValueExA(key, name.c_str(), nullptr, &type, nullptr, &size);
-  // Another writer may grow the value between the two calls.
-  while (result == kErrSuccess || result == kErrMoreData) {
-    std::string data(size, '\0');
-    DWORD got = size;
-    result = RegQueryValueExA(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &got);
-    if (result == kErrSuccess) {
-      data.resize(got);
-      // A string's stored terminating zero is not part of its data, as a
-      // string set without one reads the same.
-      if ((type == kRegSz || type == kRegExpandSz) && !data.empty() && data.back() == '\0') data.pop_back();
-      value->name = name;
-      value->type = type;
-      value->data = std::move(data);
-      break;
-    }
-    size = got;
-  }
-  return Result(result);
+  DWORD type = 0;
+  std::string data;
+  result = ReadStoredValue(static_cast<HKEY>(systemKey_), name, &type, &data);
+  if (result != kErrSuccess) return Result(result);
+  // A string's stored terminating zero is not part of its data, as a
+  // string set without one reads the same.
+  if ((type == kRegSz || type == kRegExpandSz) && !data.empty() && data.back() == '\0') data.pop_back();
+  value->name = name;
+  value->type = type;
+  value->data = std::move(data);
+  return Result(kErrSuccess);
 }
 
 long RegistryKey::SetValue(const std::string& name, uint32_t type, const void* data, uint32_t size) {
