@@ -45,7 +45,10 @@ FunctionEnd
 
 Section "Trellane"
   SetOutPath "$INSTDIR"
+  ; station.exe is the desktop host the Run key starts; station.com the
+  ; console host of the same agent, for a prompt or a service wrapper.
   File "${BIN_DIR}/station.exe"
+  File "${BIN_DIR}/station.com"
 !ifdef WITH_STATION_DLL
   File "${BIN_DIR}/station.dll"
 !endif
@@ -83,6 +86,7 @@ Section "Uninstall"
   DeleteRegValue HKLM "${RUN_KEY}" "${PRODUCT}"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
   Delete "$INSTDIR\station.exe"
+  Delete "$INSTDIR\station.com"
   Delete "$INSTDIR\station.dll"
   Delete "$INSTDIR\station.dll.old"
   Delete "$INSTDIR\station.new"

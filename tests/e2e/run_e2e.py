@@ -7,7 +7,7 @@ SCENARIO is "site" (the site runs for several cycles while the database and
 the DVR change things) or a fault drill: ftp-down, login-refused,
 store-refused, disk-full, db-locked, hive-damaged, agent-killed,
 restart-burst.
-With --windows-bin the site runs the Windows agent (station.exe) under Wine;
+With --windows-bin the site runs the Windows agent (station.com) under Wine;
 --bin then gives the Linux tools around it (trellane-report, dvr-sim). The
 drills that damage the Linux registry's hive file, fill a mounted disk or
 restart at once stay Linux-only.
@@ -35,7 +35,7 @@ WINDOWS_SCENARIOS = ("site", "login-refused", "store-refused", "ftp-down", "agen
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--bin", required=True, help="the build's bin directory (station, station.so, tools)")
-    parser.add_argument("--windows-bin", help="the Windows build's bin directory (station.exe, station.dll, dvr-sim.exe)")
+    parser.add_argument("--windows-bin", help="the Windows build's bin directory (station.com, station.dll, dvr-sim.exe)")
     parser.add_argument("--cycle", type=int, default=3000, help="the work cycle in milliseconds")
     parser.add_argument("--keep", action="store_true", help="keep the site's directory afterwards")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))

@@ -1,5 +1,5 @@
-"""The same site with the Windows agent: station.exe and station.dll run
-under Wine, the registry is Wine's, set with its reg and regedit. The rest
+"""The same site with the Windows agent: the console host station.com and
+station.dll run under Wine, the registry is Wine's, set with its reg and regedit. The rest
 is the Linux site's: the database behind the host's unixODBC (Wine's odbc32
 loads it), the report server, and the DVR's files written by the Linux
 dvr-sim into directories Wine sees on its Z: drive. Ctrl-C is the Linux
@@ -96,7 +96,7 @@ class WineSite(Site):
         self.reg("query", SETTINGS_KEY)  # fails when regedit imported nothing
 
     def copy_agent(self):
-        for name in ("station.exe", "station.dll"):
+        for name in ("station.com", "station.dll"):
             shutil.copy2(os.path.join(self.windows_bin, name), self.agent_dir)
 
     # --- the agent
@@ -106,7 +106,7 @@ class WineSite(Site):
             raise HarnessError("the agent runs already")
         self.agent_starts += 1
         err = open(self.path("agent/station.err"), "a")
-        self.agent = subprocess.Popen(["wine", os.path.join(self.agent_dir, "station.exe")], cwd=self.work_dir,
+        self.agent = subprocess.Popen(["wine", os.path.join(self.agent_dir, "station.com")], cwd=self.work_dir,
                                       env=self.env, stdin=subprocess.DEVNULL, stdout=err, stderr=err)
         err.close()
         return self.agent.pid

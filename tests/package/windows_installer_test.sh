@@ -48,7 +48,7 @@ reg_data() {
 
 expect_installed_files() {
   local file
-  for file in station.exe uninstall.exe README.md ${with_dll:+station.dll}; do
+  for file in station.exe station.com uninstall.exe README.md ${with_dll:+station.dll}; do
     [ -f "$install_dir/$file" ] || fail "$1: $file is not in Program Files\\Trellane"
   done
 }
@@ -92,7 +92,7 @@ else
 fi
 
 run_windows "$install_dir/uninstall.exe" /S || fail "the silent uninstall ended with $?"
-for file in station.exe station.dll uninstall.exe README.md Logs; do
+for file in station.exe station.com station.dll uninstall.exe README.md Logs; do
   [ ! -e "$install_dir/$file" ] || fail "the uninstall left $file in Program Files\\Trellane"
 done
 # Only the reports a run left in its folder may keep the folder.

@@ -9,12 +9,18 @@
 // --in-own-directory makes the host's directory the current one first, so a
 // new version is downloaded beside the host: a program started at logon by
 // the Run key inherits the shell's directory, which is not the installed one.
+//
+// On Windows the same host is built twice, with the same base name so both
+// load station.dll: station.exe for the desktop (Windows subsystem, with the
+// host's message loop beside the run) and station.com for a console, a
+// service wrapper or a script.
 #include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "agent_library.h"
+#include "exec_thread_call.h"
 #include "host/host_message.h"
 #include "host_log.h"
 #include "library_files.h"
@@ -57,7 +63,7 @@ class Host {
   }
 
   // The run itself takes no lock: the end request reaches it meanwhile.
-  int32_t Run() { return agent_.ExecThread(); }
+  int32_t Run() { return CallExecThread(agent_); }
 
   void RequestEnd() {
     endRequested_ = true;

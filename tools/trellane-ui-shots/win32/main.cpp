@@ -11,6 +11,7 @@
 
 #include "../png_file.h"
 #include "../shot_list.h"
+#include "screen_area.h"
 #include "ui/tray_menu.h"
 #include "ui/win32/win32_template_dialog.h"
 #include "ui/win32/win32_tray_icon.h"
@@ -30,30 +31,12 @@ void PumpMessages() {
   }
 }
 
-// The window as it shows on the screen, frame and caption included. (Wine's
-// PrintWindow draws only the background of a dialog, not its controls.)
+// The window as it shows on the screen, frame and caption included.
 bool SaveWindow(HWND window, const char* file) {
   RECT frame{};
   GetWindowRect(window, &frame);
-  int width = frame.right - frame.left, height = frame.bottom - frame.top;
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ previous = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, frame.left, frame.top, SRCCOPY);
-  GdiFlush();
-  std::vector<uint32_t> pixels(static_cast<const uint32_t*>(bits),
-                               static_cast<const uint32_t*>(bits) + static_cast<size_t>(width) * height);
-  for (uint32_t& pixel : pixels) pixel |= 0xFF000000u;  // GDI leaves alpha unset
-  SelectObject(memory, previous);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
   std::string path = directory + "\\" + file;
-  if (!WritePngFile(path, width, height, pixels)) {
+  if (!SaveScreenArea(frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, path)) {
     std::fprintf(stderr, "trellane-ui-shots: cannot write %s\n", path.c_str());
     return false;
   }
