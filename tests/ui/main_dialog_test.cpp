@@ -238,11 +238,7 @@ TEST_F(MainDialogTest, ShowLogOpensTheJoinedLogAndClearLogAsksFirst) {
   dialog.Create();
   TheSettings().LogPrintf("Diag: a line to keep");
 
-  std::string seen = site_.Directory("viewer") + "/seen.log";
-  std::string viewer = site_.Directory("viewer") + "/viewer.sh";
-  WriteFileText(viewer, "#!/bin/sh\ncp \"$1\" '" + seen + "'\n");
-  std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
-  setenv("TRELLANE_TEXT_VIEWER", viewer.c_str(), 1);
+  std::string seen = site_.UseCopyingViewer();
   Choose(dialog, "Show Log", "Diagnostic.log");
   QCoreApplication::processEvents();
   unsetenv("TRELLANE_TEXT_VIEWER");

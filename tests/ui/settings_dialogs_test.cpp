@@ -76,12 +76,7 @@ TEST(LogsDialog, ViewOpensTheJoinedLogAndStoresNothing) {
   UiSite site;
   TheSettings().SetDiagnosticLogSize(64);
   TheSettings().LogPrintf("Diag: something to look at");
-  // The viewer copies the file it is given, so the test sees what opened.
-  std::string seen = site.Directory("viewer") + "/seen.log";
-  std::string viewer = site.Directory("viewer") + "/viewer.sh";
-  WriteFileText(viewer, "#!/bin/sh\ncp \"$1\" '" + seen + "'\n");
-  std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
-  setenv("TRELLANE_TEXT_VIEWER", viewer.c_str(), 1);
+  std::string seen = site.UseCopyingViewer();
 
   CLogsDialog dialog;
   MemoryControls controls;
