@@ -33,8 +33,8 @@ Certificate MakeCertificate(const TempDir& dir, const std::string& name, const s
   int status = 0;
   const std::string output = RunCommand(
       "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=" +
-          name + " -addext subjectAltName=" + altNames + " -keyout '" + made.key + "' -out '" +
-          made.cert + "'",
+          name + " -addext subjectAltName=" + altNames + " -keyout '" + ServerPath(made.key) + "' -out '" +
+          ServerPath(made.cert) + "'",
       &status);
   EXPECT_EQ(status, 0) << output;
   return made;
@@ -59,9 +59,9 @@ class SmtpTlsTest : public testing::Test {
     if (!server) {
       server = std::make_unique<SmtpServer>();
       std::vector<std::string> tls;
-      if (kind == "starttls") tls = {"--starttls", local_.cert, local_.key};
-      if (kind == "starttls other name") tls = {"--starttls", other_.cert, other_.key};
-      if (kind == "implicit") tls = {"--implicit-tls", local_.cert, local_.key};
+      if (kind == "starttls") tls = {"--starttls", ServerPath(local_.cert), ServerPath(local_.key)};
+      if (kind == "starttls other name") tls = {"--starttls", ServerPath(other_.cert), ServerPath(other_.key)};
+      if (kind == "implicit") tls = {"--implicit-tls", ServerPath(local_.cert), ServerPath(local_.key)};
       EXPECT_TRUE(server->Start({{kUser, kPassword}}, true, tls));
     }
     return *server;
@@ -194,6 +194,8 @@ TEST_F(SmtpTlsTest, ACertificateOrServerThatCannotBeTrustedIsRefusedWithAClearMe
   }
 }
 
+#ifndef _WIN32
+// OpenSSL's way to name the system's store; Schannel reads Windows' own.
 TEST_F(SmtpTlsTest, TheSystemTrustStoreIsReadFromSslCertFile) {
   SmtpServer& server = Server("starttls");
   setenv("SSL_CERT_FILE", local_.cert.c_str(), 1);
@@ -204,6 +206,7 @@ TEST_F(SmtpTlsTest, TheSystemTrustStoreIsReadFromSslCertFile) {
   EXPECT_TRUE(smtp.IsEncrypted());
   smtp.Close();
 }
+#endif
 
 TEST_F(SmtpTlsTest, AnUnreadableCaFileIsSaid) {
   RecordingSmtp smtp;
