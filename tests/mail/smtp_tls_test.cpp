@@ -194,6 +194,29 @@ TEST_F(SmtpTlsTest, ACertificateOrServerThatCannotBeTrustedIsRefusedWithAClearMe
   }
 }
 
+// A plain server answers the handshake with its greeting; the reason is the
+// TLS library's own words, so only the step is the same on every system.
+TEST_F(SmtpTlsTest, ImplicitTlsWithAPlainServerFailsTheHandshakeAndSendsNothing) {
+  SmtpServer& server = Server("plain");
+  const size_t before = server.Received().size();
+  SendMailFields fields;
+  fields.to = "support@vendor.example";
+  fields.from = "site@dealer.example";
+  fields.serverAddress = server.Address();
+  fields.userId = kUser;
+  fields.password = kPassword;
+  fields.security = SmtpSecurity::kImplicitTls;
+  fields.caFile = local_.cert;
+  const SendMailResult result = SendMail(fields);
+  EXPECT_EQ(result.failedStep, SendMailStep::kTls);
+  const std::string told = DescribeSendMailResult(result);
+  const std::string expected = "The mail was not sent: the secure connection (TLS) with " + fields.serverAddress +
+                               " failed: the TLS handshake failed: ";
+  EXPECT_EQ(told.rfind(expected, 0), 0u) << told;
+  EXPECT_GT(told.size(), expected.size() + 1) << told;
+  EXPECT_EQ(server.Received().size(), before);
+}
+
 #ifndef _WIN32
 // OpenSSL's way to name the system's store; Schannel reads Windows' own.
 TEST_F(SmtpTlsTest, TheSystemTrustStoreIsReadFromSslCertFile) {

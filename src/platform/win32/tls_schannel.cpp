@@ -47,6 +47,16 @@ bool IsDottedAddress(const std::string& host) {
 // Schannel's status as the user reads it.
 std::string StatusText(SECURITY_STATUS status) { return ErrorMessage(static_cast<long>(status)); }
 
+// Whether data can begin a TLS record: a known content type, then major
+// version 3. A plain server's greeting is told apart at once, where
+// Schannel would read a length from its text and wait for that much.
+bool CanBeTlsRecord(const std::vector<char>& data) {
+  if (data.empty()) return true;
+  const auto type = static_cast<unsigned char>(data[0]);
+  if (type < 20 || type > 24) return false;
+  return data.size() < 2 || data[1] == 3;
+}
+
 class SchannelChannel : public TlsChannel {
  public:
   SchannelChannel(TcpSocket& socket, uint32_t timeoutMs) : socket_(socket), timeoutMs_(timeoutMs) {}
@@ -160,6 +170,7 @@ class SchannelChannel : public TlsChannel {
   }
 
   bool HandshakeFailed(SECURITY_STATUS status, std::string* error) {
+    if (notTls_) return Failed("the TLS handshake failed: the server did not answer in TLS", error);
     if (status == SEC_E_INCOMPLETE_MESSAGE) {
       return Failed(peerClosed_ ? "the TLS handshake failed: the connection ended during the handshake"
                                 : "the connection was lost during the TLS handshake",
@@ -229,6 +240,11 @@ class SchannelChannel : public TlsChannel {
     for (;;) {
       if (incoming_.empty() && !ReceiveIncoming()) {
         *status = SEC_E_INCOMPLETE_MESSAGE;
+        return false;
+      }
+      if (!CanBeTlsRecord(incoming_)) {
+        notTls_ = true;
+        *status = SEC_E_ILLEGAL_MESSAGE;
         return false;
       }
       *status = Step(&incoming_);
@@ -346,6 +362,7 @@ class SchannelChannel : public TlsChannel {
   bool peerClosed_ = false;
   bool ended_ = false;
   bool failed_ = false;
+  bool notTls_ = false;
 };
 
 }  // namespace
