@@ -18,7 +18,3 @@ struct ReadMail {
 
 ReadMail ReadMailText(const std::string& text);
 ReadMail ReadMailFile(const std::string& path);
-
-// Runs a command line and gives its standard output and error; *status is
-// the exit status.
-std::string RunCommand(const std::string& commandLine, int* status);

@@ -33,8 +33,8 @@ Certificate MakeCertificate(const TempDir& dir, const std::string& name, const s
   int status = 0;
   const std::string output = RunCommand(
       "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=" +
-          name + " -addext subjectAltName=" + altNames + " -keyout '" + made.key + "' -out '" +
-          made.cert + "'",
+          name + " -addext subjectAltName=" + altNames + " -keyout '" + ServerPath(made.key) + "' -out '" +
+          ServerPath(made.cert) + "'",
       &status);
   EXPECT_EQ(status, 0) << output;
   return made;
@@ -59,9 +59,9 @@ class SmtpTlsTest : public testing::Test {
     if (!server) {
       server = std::make_unique<SmtpServer>();
       std::vector<std::string> tls;
-      if (kind == "starttls") tls = {"--starttls", local_.cert, local_.key};
-      if (kind == "starttls other name") tls = {"--starttls", other_.cert, other_.key};
-      if (kind == "implicit") tls = {"--implicit-tls", local_.cert, local_.key};
+      if (kind == "starttls") tls = {"--starttls", ServerPath(local_.cert), ServerPath(local_.key)};
+      if (kind == "starttls other name") tls = {"--starttls", ServerPath(other_.cert), ServerPath(other_.key)};
+      if (kind == "implicit") tls = {"--implicit-tls", ServerPath(local_.cert), ServerPath(local_.key)};
       EXPECT_TRUE(server->Start({{kUser, kPassword}}, true, tls));
     }
     return *server;
@@ -194,6 +194,31 @@ TEST_F(SmtpTlsTest, ACertificateOrServerThatCannotBeTrustedIsRefusedWithAClearMe
   }
 }
 
+// A plain server answers the handshake with its greeting; the reason is the
+// TLS library's own words, so only the step is the same on every system.
+TEST_F(SmtpTlsTest, ImplicitTlsWithAPlainServerFailsTheHandshakeAndSendsNothing) {
+  SmtpServer& server = Server("plain");
+  const size_t before = server.Received().size();
+  SendMailFields fields;
+  fields.to = "support@vendor.example";
+  fields.from = "site@dealer.example";
+  fields.serverAddress = server.Address();
+  fields.userId = kUser;
+  fields.password = kPassword;
+  fields.security = SmtpSecurity::kImplicitTls;
+  fields.caFile = local_.cert;
+  const SendMailResult result = SendMail(fields);
+  EXPECT_EQ(result.failedStep, SendMailStep::kTls);
+  const std::string told = DescribeSendMailResult(result);
+  const std::string expected = "The mail was not sent: the secure connection (TLS) with " + fields.serverAddress +
+                               " failed: the TLS handshake failed: ";
+  EXPECT_EQ(told.rfind(expected, 0), 0u) << told;
+  EXPECT_GT(told.size(), expected.size() + 1) << told;
+  EXPECT_EQ(server.Received().size(), before);
+}
+
+#ifndef _WIN32
+// OpenSSL's way to name the system's store; Schannel reads Windows' own.
 TEST_F(SmtpTlsTest, TheSystemTrustStoreIsReadFromSslCertFile) {
   SmtpServer& server = Server("starttls");
   setenv("SSL_CERT_FILE", local_.cert.c_str(), 1);
@@ -204,6 +229,7 @@ TEST_F(SmtpTlsTest, TheSystemTrustStoreIsReadFromSslCertFile) {
   EXPECT_TRUE(smtp.IsEncrypted());
   smtp.Close();
 }
+#endif
 
 TEST_F(SmtpTlsTest, AnUnreadableCaFileIsSaid) {
   RecordingSmtp smtp;
