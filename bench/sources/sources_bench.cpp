@@ -90,9 +90,8 @@ int64_t Pass(CDBMonitor& monitor, const std::string& reportPath, double* storeSe
   Clock::time_point start = Clock::now();
   monitor.SaveTblRecCountToReg();
   *storeSeconds += SecondsSince(start);
-  // The cycle deletes its plain report once sent. Cutting it short instead,
-  // when the next pass creates it again, would make the file system write
-  // out the old rows first.
+  // The cycle deletes its plain report once sent; cutting it short when the
+  // next pass creates it again costs the file system more than that.
   platform::DeleteFile(reportPath);
   return size;
 }
