@@ -93,6 +93,16 @@ int64_t Pass(CDBMonitor& monitor, const std::string& reportPath, double* storeSe
   return size;
 }
 
+// The cycle deletes its plain report once sent, and so does the bench after
+// each pass, outside the time of the pass: neither that nor cutting the old
+// report short when the next pass creates it again is work of the database
+// pass, and the tool does none of it either.
+void RemoveReport(const std::string& reportPath, double* removeSeconds) {
+  Clock::time_point start = Clock::now();
+  platform::DeleteFile(reportPath);
+  *removeSeconds += SecondsSince(start);
+}
+
 constexpr int kStoreRounds = 20;
 
 // A site whose every table of the fixed list moved in each pass: the
@@ -142,13 +152,14 @@ int main() {
   SelectDataSource("Windowed");
   CDBMonitor windowed;
   int64_t windowedBytes = 0;
-  double windowedStoreSeconds = 0, wholeStoreSeconds = 0;
+  double windowedStoreSeconds = 0, wholeStoreSeconds = 0, removeSeconds = 0;
   start = Clock::now();
   double cpuStart = CpuSeconds();
   for (int pass = 0; pass < kRows / kWindow; ++pass) {
     windowedBytes += Pass(windowed, reportPath, &windowedStoreSeconds);
+    RemoveReport(reportPath, &removeSeconds);
   }
-  double windowedSeconds = SecondsSince(start);
+  double windowedSeconds = SecondsSince(start) - removeSeconds;
   double windowedCpu = CpuSeconds() - cpuStart;
 
   SelectDataSource("Whole");
@@ -170,7 +181,9 @@ int main() {
               " %lld report bytes\n",
               kRows / kWindow, kWindow, windowedSeconds, windowedCpu, kRows / windowedSeconds,
               1000.0 * windowedSeconds / (kRows / kWindow), static_cast<long long>(windowedBytes));
-  std::printf("               of which storing the positions in the registry: %.2f s\n", windowedStoreSeconds);
+  std::printf("               of which storing the positions in the registry: %.2f s;"
+              " deleting the reports between passes, not counted: %.2f s\n",
+              windowedStoreSeconds, removeSeconds);
   std::printf("whole table:   1 pass, %.2f s (%.2f s processor), %.0f rows/s, %lld report bytes\n", wholeSeconds,
               wholeCpu, kRows / wholeSeconds, static_cast<long long>(wholeBytes));
   if (cliRan) {

@@ -48,7 +48,15 @@ class File {
   bool SeekTo(int64_t offset);
   int64_t Size() const;
   bool Truncate(int64_t length = 0);
+  // The content, and what reading it back needs (its size), reach the disk;
+  // the file's times may follow later.
   bool Flush();
+  // Writes the content out to the disk and waits for that, but neither for
+  // the disk's own cache nor for the file system's journal. A journaling
+  // file system empties the disk's cache before it records a later rename,
+  // so the rename never lands without this content. Flush where the system
+  // offers nothing cheaper.
+  bool WriteOut();
   const std::string& Path() const { return path_; }
 
  private:
@@ -72,9 +80,17 @@ bool SetHiddenAttribute(const std::string& path);
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string* content);
 // Writes a file beside the target and renames it over, so readers see the
-// old or the new content, never a torn one. Durable writes also reach the
-// disk before the call returns.
-enum class Durability { kDurable, kAtomicOnly };
+// old or the new content, never a torn one.
+enum class Durability {
+  // The new content and the rename are on the disk when the call returns.
+  kDurable,
+  // The new content is written out before it replaces the old (WriteOut),
+  // and nothing waits for the disk's cache or the journal: a crash may undo
+  // the rename, and the file then holds its old content, whole.
+  kContentFirst,
+  // Nothing waits for the disk: a crash may leave an empty file.
+  kAtomicOnly,
+};
 bool WriteFileAtomically(const std::string& path, const std::string& content,
                          Durability durability = Durability::kDurable);
 int64_t FileSize(const std::string& path);

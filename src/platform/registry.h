@@ -26,6 +26,12 @@ enum class RegAccess {
   kAll,       // an existing key, full access
 };
 
+// When a change reaches the disk. The system's own registry writes lazily;
+// the hive files normally wait for the disk. kLazy is for values whose loss
+// in a crash costs only repeated work: the change may be undone by a crash,
+// leaving the hive as it was before, whole, but never torn or empty.
+enum class RegFlush { kNow, kLazy };
+
 struct RegValue {
   std::string name;
   uint32_t type = kRegNone;
@@ -60,7 +66,7 @@ class RegistryKey {
   // write once, with one lock and one flush to disk for all of them; a name
   // they cannot hold sets none. Where the system sets values one by one, a
   // failure leaves those before it set.
-  long SetValues(const std::vector<RegValue>& values);
+  long SetValues(const std::vector<RegValue>& values, RegFlush flush = RegFlush::kNow);
   long SetString(const std::string& name, const std::string& text);
   long SetDword(const std::string& name, uint32_t value);
   long DeleteValue(const std::string& name);

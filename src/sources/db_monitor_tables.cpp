@@ -321,16 +321,17 @@ bool CDBMonitor::WriteTableRows(const std::string& /*table*/, const std::string&
   const int columns = cursor_->ColumnCount();
   ReportRowBatch batch(reportFile);
   odbc::OdbcError error;
-  std::string value, keyText;
+  std::string keyText;
+  std::string_view value;
   for (;;) {
     std::string* line = batch.BeginLine();
     builder.Begin(line);
     for (int column = 0; column < columns; ++column) {
-      if (!cursor_->ReadText(column, &value, &error)) {
+      if (!cursor_->ReadView(column, &value, &error)) {
         batch.Flush();
         return true;
       }
-      if (column == 0) keyText = value;
+      if (column == 0) keyText.assign(value);
       builder.AddColumn(line, static_cast<size_t>(column), value);
     }
     builder.End(line);

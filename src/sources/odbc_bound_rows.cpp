@@ -114,16 +114,6 @@ SQLRETURN BoundRows::Next() {
   return SQL_SUCCESS;
 }
 
-BoundRows::Cell BoundRows::Value(int column, const char** text, size_t* length) const {
-  const Column& bound = columns_[static_cast<size_t>(column)];
-  SQLLEN indicator = bound.indicators[row_];
-  if (indicator == SQL_NULL_DATA) return Cell::kNull;
-  if (indicator == SQL_NO_TOTAL || indicator < 0 || indicator >= bound.width) return Cell::kLong;
-  *text = bound.text.data() + static_cast<size_t>(bound.width) * row_;
-  *length = static_cast<size_t>(indicator);
-  return Cell::kWhole;
-}
-
 SQLRETURN BoundRows::ReachCurrentRow() {
   switch (reach_) {
     case LongValueReach::kSetPosition:

@@ -37,7 +37,16 @@ class BoundRows {
 
   enum class Cell { kNull, kWhole, kLong };
   // The current row's column: its text when the buffer holds all of it.
-  Cell Value(int column, const char** text, size_t* length) const;
+  // Asked for every value of every row, so it is kept inline.
+  Cell Value(int column, const char** text, size_t* length) const {
+    const Column& bound = columns_[static_cast<size_t>(column)];
+    SQLLEN indicator = bound.indicators[row_];
+    if (indicator == SQL_NULL_DATA) return Cell::kNull;
+    if (indicator == SQL_NO_TOTAL || indicator < 0 || indicator >= bound.width) return Cell::kLong;
+    *text = bound.text.data() + static_cast<size_t>(bound.width) * row_;
+    *length = static_cast<size_t>(indicator);
+    return Cell::kWhole;
+  }
   // Puts the driver on the current row so that SQLGetData reads it.
   SQLRETURN ReachCurrentRow();
 

@@ -224,25 +224,36 @@ FetchResult OdbcCursor::MoveNext(OdbcError* error) {
 }
 
 bool OdbcCursor::ReadText(int column, std::string* text, OdbcError* error) {
-  text->clear();
+  std::string_view view;
+  bool read = ReadView(column, &view, error);
+  text->assign(view);
+  return read;
+}
+
+bool OdbcCursor::ReadView(int column, std::string_view* text, OdbcError* error) {
+  *text = std::string_view();
   if (!open_ || column < 0 || column >= ColumnCount()) {
     *error = OdbcError::Other(SQL_INVALID_HANDLE);
     return false;
   }
-  if (!boundRows_) return ReadPieces(column, text, error);
-  const char* bound = nullptr;
-  size_t length = 0;
-  switch (boundRows_->Value(column, &bound, &length)) {
-    case BoundRows::Cell::kNull: return true;
-    case BoundRows::Cell::kWhole: text->assign(bound, length); return true;
-    case BoundRows::Cell::kLong: break;
+  longValue_.clear();
+  if (boundRows_) {
+    const char* bound = nullptr;
+    size_t length = 0;
+    switch (boundRows_->Value(column, &bound, &length)) {
+      case BoundRows::Cell::kNull: return true;
+      case BoundRows::Cell::kWhole: *text = std::string_view(bound, length); return true;
+      case BoundRows::Cell::kLong: break;
+    }
+    SQLRETURN rc = boundRows_->ReachCurrentRow();
+    if (!SQL_SUCCEEDED(rc)) {
+      *error = StatementError(rc);
+      return false;
+    }
   }
-  SQLRETURN rc = boundRows_->ReachCurrentRow();
-  if (!SQL_SUCCEEDED(rc)) {
-    *error = StatementError(rc);
-    return false;
-  }
-  return ReadPieces(column, text, error);
+  bool read = ReadPieces(column, &longValue_, error);
+  *text = longValue_;
+  return read;
 }
 
 bool OdbcCursor::ReadPieces(int column, std::string* text, OdbcError* error) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sources/odbc_bound_rows.h"
@@ -52,6 +53,10 @@ class OdbcCursor {
   // The current row's column (from 0) converted to text, whatever its
   // length; NULL reads as empty text. Columns must be read left to right.
   bool ReadText(int column, std::string* text, OdbcError* error);
+  // The same text without a copy where it can: a view into the block's
+  // buffer, or into a text of the cursor's own for a long value. It stays
+  // valid until the next read or move.
+  bool ReadView(int column, std::string_view* text, OdbcError* error);
 
  private:
   void ConfigureStatement();
@@ -69,6 +74,7 @@ class OdbcCursor {
   uint64_t rowsPassed_ = 0;
   std::vector<std::string> columnNames_;
   std::vector<char> chunk_;
+  std::string longValue_;  // a value ReadView could not point into the block for
   SQLUINTEGER getDataExtensions_ = 0;
   std::unique_ptr<BoundRows> boundRows_;  // null: every value by SQLGetData
 };

@@ -82,8 +82,12 @@ void TablePositionStore::WriteUnstored(std::vector<MonitoredTable>* tables) {
   std::string openError = opened == platform::kErrSuccess ? std::string() : platform::LastRegistryError();
   // All positions in one write; only when that is refused is each table tried
   // alone, so that every refused one is kept and told with its own cause.
+  // The write need not wait for the disk: a position a crash takes back is
+  // one the server already has, so the worst is rows sent again, and what
+  // is stored still never runs ahead of the server.
   const bool allStored =
-      opened == platform::kErrSuccess && key.SetValues(UnstoredPositions(*tables)) == platform::kErrSuccess;
+      opened == platform::kErrSuccess &&
+      key.SetValues(UnstoredPositions(*tables), platform::RegFlush::kLazy) == platform::kErrSuccess;
   // What each cause kept from the registry, to be said once per cause.
   std::vector<std::pair<long, std::string>> refused;
   for (MonitoredTable& table : *tables) {

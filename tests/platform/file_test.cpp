@@ -30,12 +30,14 @@ TEST(File, RefusedCreateDoesNotTruncate) {
 }
 
 TEST(File, AtomicWriteReplacesWholeFiles) {
-  TempDir dir;
-  const std::string path = dir.File("hive.reg");
-  ASSERT_TRUE(WriteFileAtomically(path, "old"));
-  ASSERT_TRUE(WriteFileAtomically(path, "new content"));
-  EXPECT_EQ(ReadFileText(path), "new content");
-  EXPECT_FALSE(WriteFileAtomically(dir.File("missing/dir/file"), "x"));
+  for (Durability durability : {Durability::kDurable, Durability::kContentFirst, Durability::kAtomicOnly}) {
+    TempDir dir;
+    const std::string path = dir.File("hive.reg");
+    ASSERT_TRUE(WriteFileAtomically(path, "old", durability));
+    ASSERT_TRUE(WriteFileAtomically(path, "new content", durability));
+    EXPECT_EQ(ReadFileText(path), "new content");
+    EXPECT_FALSE(WriteFileAtomically(dir.File("missing/dir/file"), "x", durability));
+  }
 }
 
 TEST(File, AppendWholeTakesBackAWriteCutShort) {

@@ -150,7 +150,19 @@ bool File::Truncate(int64_t length) {
 
 bool File::Flush() {
   if (handle_ < 0) return Fail(kErrInvalidHandle);
-  return fsync(handle_) == 0 || FailWithErrno();
+  return fdatasync(handle_) == 0 || FailWithErrno();
+}
+
+bool File::WriteOut() {
+  if (handle_ < 0) return Fail(kErrInvalidHandle);
+#ifdef SYNC_FILE_RANGE_WRITE
+  // Waiting before as well as after covers pages already being written.
+  constexpr unsigned kWriteAndWait =
+      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+  if (sync_file_range(handle_, 0, 0, kWriteAndWait) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != ESPIPE) return FailWithErrno();
+#endif
+  return Flush();
 }
 
 bool FileExists(const std::string& path) {
@@ -191,8 +203,10 @@ bool WriteFileAtomically(const std::string& path, const std::string& content, Du
   {
     File file;
     if (!file.Open(temporary, File::Access::kWrite, File::Disposition::kCreateAlways)) return false;
-    bool durable = durability == Durability::kDurable;
-    if (!file.Write(content) || (durable && !file.Flush())) {
+    bool written = file.Write(content);
+    if (written && durability == Durability::kDurable) written = file.Flush();
+    if (written && durability == Durability::kContentFirst) written = file.WriteOut();
+    if (!written) {
       long error = LastErrorCode();
       file.Close();
       unlink(temporary.c_str());

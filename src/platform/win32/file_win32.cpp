@@ -171,6 +171,8 @@ bool File::Truncate(int64_t length) {
 
 bool File::Flush() { return handle_ != -1 && FlushFileBuffers(AsHandle(handle_)); }
 
+bool File::WriteOut() { return Flush(); }
+
 bool FileExists(const std::string& path) {
   DWORD attributes = GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -231,7 +233,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& content, Du
   {
     File file;
     if (!file.Open(temporary, File::Access::kWrite, File::Disposition::kCreateAlways)) return false;
-    bool durable = durability == Durability::kDurable;
+    bool durable = durability != Durability::kAtomicOnly;
     if (!file.Write(content) || (durable && !file.Flush())) {
       long error = LastErrorCode();
       file.Close();

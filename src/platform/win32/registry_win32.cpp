@@ -216,7 +216,8 @@ long RegistryKey::SetValue(const std::string& name, uint32_t type, const void* d
                                static_cast<const BYTE*>(data), size));
 }
 
-long RegistryKey::SetValues(const std::vector<RegValue>& values) {
+// The system's registry reaches the disk lazily whatever is asked.
+long RegistryKey::SetValues(const std::vector<RegValue>& values, RegFlush /*flush*/) {
   for (const RegValue& value : values) {
     long result = SetValue(value.name, value.type, value.data.data(), static_cast<uint32_t>(value.data.size()));
     if (result != kErrSuccess) return result;

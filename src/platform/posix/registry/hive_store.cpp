@@ -109,7 +109,8 @@ long ReadHive(const std::string& root, Hive hive, std::shared_ptr<const Data>* d
   return kErrSuccess;
 }
 
-long ModifyHive(const std::string& root, Hive hive, const std::function<long(Data&, bool*)>& change) {
+long ModifyHive(const std::string& root, Hive hive, const std::function<long(Data&, bool*)>& change,
+                Durability durability) {
   if (!CreateDirectories(root)) {
     SetRegistryError(root + ": the registry directory cannot be created: " + ErrorMessage(LastErrorCode()));
     return kErrAccessDenied;
@@ -127,7 +128,7 @@ long ModifyHive(const std::string& root, Hive hive, const std::function<long(Dat
   bool changed = false;
   result = change(updated, &changed);
   if (result != kErrSuccess || !changed) return result;
-  if (!WriteFileAtomically(path, FormatRegText(updated, hive, ""))) {
+  if (!WriteFileAtomically(path, FormatRegText(updated, hive, ""), durability)) {
     SetRegistryError(path + ": cannot be written: " + ErrorMessage(LastErrorCode()));
     return kErrRegistryIoFailed;
   }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/file.h"
 #include "platform/posix/registry/hive_data.h"
 
 namespace platform::hive {
@@ -18,7 +19,8 @@ long ReadHive(const std::string& root, Hive hive, std::shared_ptr<const Data>* d
 
 // Runs change on the current content under the hive's lock and writes the
 // result when change returns kErrSuccess and reports *changed.
-long ModifyHive(const std::string& root, Hive hive, const std::function<long(Data&, bool* changed)>& change);
+long ModifyHive(const std::string& root, Hive hive, const std::function<long(Data&, bool* changed)>& change,
+                Durability durability = Durability::kDurable);
 
 void SetRegistryError(const std::string& text);
 

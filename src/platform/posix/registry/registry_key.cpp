@@ -160,7 +160,7 @@ long RegistryKey::SetValue(const std::string& name, uint32_t type, const void* d
   return SetValues({RegValue{name, type, std::string(static_cast<const char*>(data), size)}});
 }
 
-long RegistryKey::SetValues(const std::vector<RegValue>& values) {
+long RegistryKey::SetValues(const std::vector<RegValue>& values, RegFlush flush) {
   long result = CheckAccess(true);
   for (const RegValue& value : values) {
     if (result == kErrSuccess) result = CheckName(value.name);
@@ -171,7 +171,7 @@ long RegistryKey::SetValues(const std::vector<RegValue>& values) {
     if (!key) return kErrKeyDeleted;
     for (const RegValue& value : values) *changed = PutValue(key, value) || *changed;
     return kErrSuccess;
-  });
+  }, flush == RegFlush::kLazy ? Durability::kContentFirst : Durability::kDurable);
   return Result(result);
 }
 
