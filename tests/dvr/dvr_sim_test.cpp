@@ -2,15 +2,15 @@
 // demo site does.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
+#include <sstream>
 
+#include "child_process.h"
 #include "dvr/kv_status_dir_monitor.h"
 #include "dvr/kv_video_dir_monitor.h"
 #include "dvr_test_site.h"
 #include "platform/registry.h"
+#include "shared_registry.h"
 
 namespace {
 
@@ -19,15 +19,26 @@ struct ToolRun {
   std::string output;
 };
 
+// The arguments are split at spaces: the tests' paths and names have none.
 ToolRun DvrSim(const std::string& arguments) {
-  std::string command = std::string(DVR_SIM_TOOL) + " " + arguments + " 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return {-1, ""};
-  std::string output;
-  char buffer[4096];
-  while (size_t got = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, got);
-  int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+  std::vector<std::string> argv = {DVR_SIM_TOOL};
+  std::istringstream words(arguments);
+  for (std::string word; words >> word;) argv.push_back(word);
+  ToolRun run{-1, ""};
+  run.exitCode = RunToEnd(argv, &run.output);
+  return run;
+}
+
+// A path as the system spells it, whichever separators it was put together
+// with.
+std::string Normal(const std::string& path) { return std::filesystem::path(path).lexically_normal().string(); }
+
+// The one line of the output, without its line end ("\r\n" on Windows).
+std::string OnlyLine(std::string output) {
+  if (output.empty() || output.back() != '\n') return "<no line end>";
+  output.pop_back();
+  if (!output.empty() && output.back() == '\r') output.pop_back();
+  return output;
 }
 
 std::string ReadText(const platform::RegistryKey& key, const std::string& name) {
@@ -36,16 +47,16 @@ std::string ReadText(const platform::RegistryKey& key, const std::string& name) 
 }
 
 TEST(DvrSim, InstallLaysOutWhatTheAgentReads) {
-  RegistrySandbox registry;
+  SHARED_REGISTRY_OR_SKIP(registry);
   TempDir dir;
   ASSERT_EQ(0, DvrSim("install " + dir.File("dvr") + " --cameras 3 --video-dirs 2 --name 1=Lobby").exitCode);
   platform::RegistryKey server, disk, camera1, camera2;
   ASSERT_EQ(0, server.Open(platform::Hive::kLocalMachine, "SOFTWARE\\Kestrivo DVR", platform::RegAccess::kRead));
-  EXPECT_EQ(dir.File("dvr/Server"), ReadText(server, "Server"));
+  EXPECT_EQ(Normal(dir.File("dvr/Server")), Normal(ReadText(server, "Server")));
   ASSERT_EQ(0, disk.Open(platform::Hive::kCurrentUser, "SOFTWARE\\Quintrel\\Nolvar\\DISK_USAGE",
                          platform::RegAccess::kRead));
   EXPECT_EQ(std::string("\x02\0\0\0", 4), ReadText(disk, "TOTALVIDEOPATH"));
-  EXPECT_EQ(dir.File("dvr/Video1"), ReadText(disk, "VIDEOPATH1"));
+  EXPECT_EQ(Normal(dir.File("dvr/Video1")), Normal(ReadText(disk, "VIDEOPATH1")));
   ASSERT_EQ(0, camera1.Open(platform::Hive::kCurrentUser, "SOFTWARE\\Quintrel\\Nolvar\\Camera 1",
                             platform::RegAccess::kRead));
   EXPECT_EQ("Lobby", ReadText(camera1, "Camera ID"));
@@ -60,7 +71,7 @@ TEST(DvrSim, InstallLaysOutWhatTheAgentReads) {
 }
 
 TEST(DvrSim, StatusAndRecordingsReachTheMonitors) {
-  RegistrySandbox registry;
+  SHARED_REGISTRY_OR_SKIP(registry);
   TempDir dir;
   ASSERT_EQ(0, DvrSim("install " + dir.File("dvr") + " --cameras 4").exitCode);
   CKVStatusDirMonitor status;
@@ -80,7 +91,7 @@ TEST(DvrSim, StatusAndRecordingsReachTheMonitors) {
 
   ToolRun recorded = DvrSim("record --camera 3 --kind MDET --number 1183456789");
   ASSERT_EQ(0, recorded.exitCode);
-  EXPECT_EQ(dir.File("dvr/Video0/1183456789_03_MDET.avi") + "\n", recorded.output);
+  EXPECT_EQ(Normal(dir.File("dvr/Video0/1183456789_03_MDET.avi")), Normal(OnlyLine(recorded.output)));
   ASSERT_EQ(0, DvrSim("record --camera 12 --number 77 --subdir 2024-06-01").exitCode);
   std::string written;
   WaitUntil([&] {
@@ -92,7 +103,7 @@ TEST(DvrSim, StatusAndRecordingsReachTheMonitors) {
 }
 
 TEST(DvrSim, WrongUsageIsRefusedAndChangesNothing) {
-  RegistrySandbox registry;
+  SHARED_REGISTRY_OR_SKIP(registry);
   TempDir dir;
   const char* wrong[] = {
       "",
@@ -111,7 +122,7 @@ TEST(DvrSim, WrongUsageIsRefusedAndChangesNothing) {
   for (const char* arguments : wrong) EXPECT_EQ(2, DvrSim(arguments).exitCode) << arguments;
   EXPECT_EQ(1, DvrSim("status --total 4").exitCode) << "no DVR installed";
   EXPECT_EQ(1, DvrSim("record --camera 1").exitCode) << "no video directory";
-  EXPECT_TRUE(std::filesystem::is_empty(registry.root()));
+  EXPECT_TRUE(registry.Untouched());
   ToolRun help = DvrSim("--help");
   EXPECT_EQ(0, help.exitCode);
   EXPECT_NE(std::string::npos, help.output.find("record --camera C"));

@@ -12,7 +12,8 @@
 #include "config/version_stamp.h"
 #include "config/version_text.h"
 #include "platform/file.h"
-#include "registry_sandbox.h"
+#include "platform/paths.h"
+#include "shared_registry.h"
 #include "temp_dir.h"
 #include "update/update_server.h"
 #include "update/version_number.h"
@@ -59,20 +60,23 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
 // own the main dialog, whose watch thread ends the run with 1 when the
 // checker sets its new-version event.
 TEST(SelfUpdate, ARunningStationInstallsTheNewerLibraryAndRunsIt) {
-  RegistrySandbox sandbox;
+  SHARED_REGISTRY_OR_SKIP(registry);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   TempDir site;
   TempDir served;
   TempDir notes;
-  std::filesystem::copy_file(STATION_PROGRAM, site.File("station"));
-  std::filesystem::copy_file(STATION_LIBRARY, site.File("station.so"));
+  const std::string host = site.File(platform::FileNameOf(STATION_PROGRAM));
+  const std::string libraryName = std::string("station") + platform::kLibraryExtension;
+  const std::string library = site.File(libraryName);
+  std::filesystem::copy_file(STATION_PROGRAM, host);
+  std::filesystem::copy_file(STATION_LIBRARY, library);
 
   ProductVersion stamped;
-  ASSERT_TRUE(ReadProductVersion(site.File("station.so"), &stamped));
+  ASSERT_TRUE(ReadProductVersion(library, &stamped));
   const std::string current = FormatVersionText(stamped);
   const std::string newer = NewerVersionOfSameLength(current);
   ASSERT_TRUE(IsNewerVersion(ScanVersionText(newer), ScanVersionText(current))) << current;
-  const std::string newLibrary = WithVersion(ReadFileText(site.File("station.so")), current, newer);
+  const std::string newLibrary = WithVersion(ReadFileText(library), current, newer);
   ASSERT_FALSE(newLibrary.empty());
   WriteFileText(served.File("station.ver"), newer + "\r\n");
   WriteFileText(served.File("station.new"), newLibrary);
@@ -89,7 +93,7 @@ TEST(SelfUpdate, ARunningStationInstallsTheNewerLibraryAndRunsIt) {
   TheSettings().WriteRegString(kSectionNone, kUpdateServerValue, server.Address());
 
   BackgroundProgram station;
-  ASSERT_TRUE(station.Start(site.path(), site.File("station")));
+  ASSERT_TRUE(station.Start(site.path(), host));
   // Two update sessions: the old run's, which downloads, and the new run's
   // first check, which finds nothing newer.
   bool bothChecked = WaitFor([&] { return CountOf(ReadFileText(events), "closed") >= 2; }, 60000);
@@ -98,8 +102,9 @@ TEST(SelfUpdate, ARunningStationInstallsTheNewerLibraryAndRunsIt) {
   ASSERT_TRUE(bothChecked) << ReadFileText(events);
 
   EXPECT_EQ(CountOf(ReadFileText(events), "sent station.new"), 1u) << ReadFileText(events);
-  EXPECT_EQ(ReadFileText(site.File("station.so")), newLibrary);
-  for (const char* leftover : {"station.new", "station.new.part", "station.so.old", "station.new.rejected"}) {
+  EXPECT_EQ(ReadFileText(library), newLibrary);
+  for (const std::string& leftover :
+       {std::string("station.new"), std::string("station.new.part"), libraryName + ".old", std::string("station.new.rejected")}) {
     EXPECT_FALSE(platform::FileExists(site.File(leftover))) << leftover;
   }
   const std::string log = ReadFileText(site.File("Logs/Diagnostic.log"));
@@ -108,7 +113,7 @@ TEST(SelfUpdate, ARunningStationInstallsTheNewerLibraryAndRunsIt) {
   EXPECT_EQ(CountOf(log, "Trellane exited."), 2u) << log;
   // The log's head is written by the run that ended last: the new version's.
   ProductVersion newerParts;
-  ASSERT_TRUE(ReadProductVersion(site.File("station.so"), &newerParts));
+  ASSERT_TRUE(ReadProductVersion(library, &newerParts));
   EXPECT_NE(log.find(FormatDisplayVersion(&newerParts)), std::string::npos) << log;
 }
 

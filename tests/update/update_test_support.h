@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "server_process.h"
+#include "temp_dir.h"
 
 constexpr const char kUpdateUser[] = "update";
 constexpr const char kUpdatePassword[] = "48tavrino3";
@@ -33,26 +35,22 @@ class UpdateServer {
 std::string StampedLibrary(const std::string& version, size_t size = 64 * 1024);
 
 // Runs program with the arguments in directory and returns its exit code,
-// or -1 when it could not be run or did not end normally.
+// or -1 when it could not be started or did not end in time.
 int RunProgramIn(const std::string& directory, const std::string& program, const std::vector<std::string>& arguments);
 
 // A program running in the background in a directory of its own.
 class BackgroundProgram {
  public:
-  BackgroundProgram() = default;
-  ~BackgroundProgram();
-  BackgroundProgram(const BackgroundProgram&) = delete;
-  BackgroundProgram& operator=(const BackgroundProgram&) = delete;
-
   bool Start(const std::string& directory, const std::string& program);
-  // Sends SIGTERM.
+  // Asks the program to end: SIGTERM, or the console break on Windows.
   void Terminate();
-  // The exit code once the program ended within the time, else -1 (and
-  // the program is killed).
+  // The exit code once the program ended within the time, else -1 (the
+  // program is killed when the object goes).
   int WaitForExit(int timeoutMs);
 
  private:
-  int pid_ = -1;
+  TempDir scratch_;
+  ChildProcess child_;
 };
 
 // Makes directory the current one and puts the previous one back.

@@ -8,7 +8,8 @@
 
 #include "config/settings.h"
 #include "platform/file.h"
-#include "registry_sandbox.h"
+#include "platform/paths.h"
+#include "shared_registry.h"
 #include "temp_dir.h"
 #include "update/update_server.h"
 #include "update_test_support.h"
@@ -19,13 +20,16 @@ constexpr int kDownloaded = 0;
 constexpr int kNotDownloaded = 3;
 constexpr char kDownloadedLine[] = " -- New version downloaded.";
 
-// A host directory with the probe as "station" beside its "station.so", and
-// the update server's directory with station.ver and station.new.
+const std::string kHostName = std::string("station") + EXECUTABLE_SUFFIX;
+const std::string kLibraryName = std::string("station") + platform::kLibraryExtension;
+
+// A host directory with the probe as the "station" host beside its library,
+// and the update server's directory with station.ver and station.new.
 class StationSite {
  public:
-  StationSite() { std::filesystem::copy_file(VERSION_CHECK_PROBE, host_.File("station")); }
+  StationSite() { std::filesystem::copy_file(VERSION_CHECK_PROBE, host_.File(kHostName)); }
 
-  void SetLocalVersion(const std::string& version) { WriteFileText(host_.File("station.so"), StampedLibrary(version)); }
+  void SetLocalVersion(const std::string& version) { WriteFileText(host_.File(kLibraryName), StampedLibrary(version)); }
   void Serve(const std::optional<std::string>& versionFile, const std::string& newLibrary) {
     if (versionFile) WriteFileText(served_.File("station.ver"), *versionFile);
     WriteFileText(served_.File("station.new"), newLibrary);
@@ -35,7 +39,7 @@ class StationSite {
   int Check() {
     if (!server_.Start(served_.path())) return -1;
     TheSettings().WriteRegString(kSectionNone, kUpdateServerValue, server_.Address());
-    int result = RunProgramIn(host_.path(), host_.File("station"), {});
+    int result = RunProgramIn(host_.path(), host_.File(kHostName), {});
     server_.Stop();
     return result;
   }
@@ -53,7 +57,7 @@ class StationSite {
 const std::string kNewLibrary = StampedLibrary("9.9.9.9", 300 * 1024);
 
 TEST(VersionCheck, DownloadsOnlyAVersionThatIsNumericallyNewer) {
-  RegistrySandbox sandbox;
+  SHARED_REGISTRY_OR_SKIP(registry);
   const struct {
     const char* local;
     std::optional<std::string> versionFile;
@@ -89,7 +93,7 @@ TEST(VersionCheck, DownloadsOnlyAVersionThatIsNumericallyNewer) {
 }
 
 TEST(VersionCheck, ALeftoverNewFileBlocksTheNextDownload) {
-  RegistrySandbox sandbox;
+  SHARED_REGISTRY_OR_SKIP(registry);
   StationSite site;
   site.SetLocalVersion("1.0.0.0");
   site.Serve("2.0.0.0\n", StampedLibrary("2.0.0.0"));
@@ -111,7 +115,7 @@ TEST(VersionCheck, ALeftoverNewFileBlocksTheNextDownload) {
 // A packaged install turns the self-update off: a newer version is left on
 // the server, and turning it back on fetches it at the next check.
 TEST(VersionCheck, SelfUpdateOffLeavesANewerVersionOnTheServer) {
-  RegistrySandbox sandbox;
+  SHARED_REGISTRY_OR_SKIP(registry);
   StationSite site;
   site.SetLocalVersion("1.0.0.0");
   site.Serve("2.0.0.0\n", StampedLibrary("2.0.0.0"));
@@ -126,11 +130,11 @@ TEST(VersionCheck, SelfUpdateOffLeavesANewerVersionOnTheServer) {
 }
 
 TEST(VersionCheck, AnUnreachableServerEndsTheCheckQuietly) {
-  RegistrySandbox sandbox;
+  SHARED_REGISTRY_OR_SKIP(registry);
   StationSite site;
   site.SetLocalVersion("1.0.0.0");
   TheSettings().WriteRegString(kSectionNone, kUpdateServerValue, "127.0.0.1:" + std::to_string(FreeLoopbackPort()));
-  EXPECT_EQ(RunProgramIn(site.Local(""), site.Local("station"), {}), kNotDownloaded);
+  EXPECT_EQ(RunProgramIn(site.Local(""), site.Local(kHostName), {}), kNotDownloaded);
   EXPECT_FALSE(site.Has("station.new"));
 }
 
