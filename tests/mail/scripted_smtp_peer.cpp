@@ -1,12 +1,8 @@
 #include "scripted_smtp_peer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
+
+#include "loopback_peer_socket.h"
 
 namespace {
 
@@ -16,22 +12,14 @@ constexpr int kReadTimeoutMs = 10000;
 }  // namespace
 
 ScriptedSmtpPeer::ScriptedSmtpPeer(std::vector<PeerStep> script) : script_(std::move(script)) {
-  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  listen(listener_, 1);
-  socklen_t length = sizeof address;
-  getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-  port_ = ntohs(address.sin_port);
+  listener_ = loopback_peer::Listen(&port_);
   thread_ = std::thread([this] { Play(); });
 }
 
 ScriptedSmtpPeer::~ScriptedSmtpPeer() {
   if (thread_.joinable()) thread_.join();
-  if (connection_ >= 0) close(connection_);
-  close(listener_);
+  loopback_peer::Close(connection_);
+  loopback_peer::Close(listener_);
 }
 
 std::vector<std::string> ScriptedSmtpPeer::Lines() {
@@ -45,12 +33,11 @@ const std::string& ScriptedSmtpPeer::Mismatch() {
 }
 
 void ScriptedSmtpPeer::Play() {
-  pollfd waiting{listener_, POLLIN, 0};
-  if (poll(&waiting, 1, kReadTimeoutMs) != 1) {
+  connection_ = loopback_peer::AcceptWithin(listener_, kReadTimeoutMs);
+  if (connection_ < 0) {
     mismatch_ = "no client connected";
     return;
   }
-  connection_ = accept(listener_, nullptr, nullptr);
   for (const PeerStep& step : script_) {
     if (!step.expect.empty()) {
       std::string line;
@@ -74,7 +61,7 @@ void ScriptedSmtpPeer::Play() {
       Send(step.reply[i]);
     }
     if (step.close) {
-      close(connection_);
+      loopback_peer::Close(connection_);
       connection_ = -1;
       return;
     }
@@ -95,10 +82,8 @@ bool ScriptedSmtpPeer::ReadLine(std::string* line, bool record) {
       if (record) lines_.push_back(*line);
       return true;
     }
-    pollfd readable{connection_, POLLIN, 0};
-    if (poll(&readable, 1, kReadTimeoutMs) != 1) return false;
     char buffer[4096];
-    const ssize_t count = recv(connection_, buffer, sizeof buffer, 0);
+    const long count = loopback_peer::ReceiveWithin(connection_, buffer, sizeof buffer, kReadTimeoutMs);
     if (count <= 0) return false;
     pending_.append(buffer, static_cast<size_t>(count));
   }
@@ -115,5 +100,5 @@ bool ScriptedSmtpPeer::ReadMessage() {
 }
 
 void ScriptedSmtpPeer::Send(const std::string& text) {
-  send(connection_, text.data(), text.size(), MSG_NOSIGNAL);
+  loopback_peer::SendAll(connection_, text);
 }

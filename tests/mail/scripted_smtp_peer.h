@@ -3,6 +3,7 @@
 // split across reads, over-long replies, a connection closed mid-message,
 // odd login prompts. It accepts one connection on a loopback port and plays
 // its script step by step on a thread of its own.
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -43,8 +44,8 @@ class ScriptedSmtpPeer {
   void Send(const std::string& text);
 
   std::vector<PeerStep> script_;
-  int listener_ = -1;
-  int connection_ = -1;
+  intptr_t listener_ = -1;
+  intptr_t connection_ = -1;
   int port_ = 0;
   std::string pending_;
   std::vector<std::string> lines_;
